@@ -1,0 +1,89 @@
+// The one door between the game and the machine. Everything the game needs of the outside world
+// (window and events, clock, presenting a frame, keyboard and joystick reads, audio device, message
+// box, program folder, ending the process) is asked of a Host. Two hosts exist: SdlHost for the real
+// game and HeadlessHost for tests, tools and benchmarks. Nothing outside src/platform knows which.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host_input.h"
+#include "platform/picture.h"
+
+namespace zepa {
+
+// The main window's handlers. The host calls them from inside PumpMessages, on the main thread,
+// one at a time.
+class WindowEvents {
+ public:
+  virtual void Form_Click() = 0;
+  virtual void Form_Unload(int16_t& cancel) = 0;
+  virtual void DirectXEvent_DXCallback(int32_t eventId) = 0;
+
+ protected:
+  ~WindowEvents() = default;
+};
+
+// Thrown by Host::EndProcess: ending the process unwinds to the program's entry point, which
+// returns the status. Nothing in the game catches it.
+struct ProcessEnd {
+  int status;
+};
+
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 480;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The window's handlers; set once by the main window before anything is pumped.
+  virtual void SetWindowEvents(WindowEvents* events) = 0;
+
+  // One pass of the message pump: every pending event is dispatched to the handlers.
+  virtual void PumpMessages() = 0;
+  // The main window is closed as if by the window system: runs Form_Unload at once.
+  virtual void CloseMainWindow() = 0;
+
+  // Milliseconds since some start, 32 bits, wrapping.
+  virtual uint32_t timeGetTime() = 0;
+  // Gives the core away for about this long; the clock moves on meanwhile.
+  virtual void SleepMs(uint32_t ms) = 0;
+
+  // The display: opened hidden, shown later, each finished 640 x 480 RGB565 frame presented.
+  virtual void OpenDisplay() = 0;
+  virtual void ShowMainWindow() = 0;
+  virtual void Present(const uint16_t* pixels, int pitchPixels) = 0;
+  // Leaves fullscreen; does nothing when the display was never opened.
+  virtual void ReleaseDisplay() = 0;
+
+  // The folder the program runs from, with a trailing separator.
+  virtual std::string ProgramFolder() = 0;
+  // Where the pictures are looked for, in order: next to the program first (a build tree, an
+  // unpacked folder), then the installed data folder beside its bin/ folder.
+  virtual std::vector<std::string> PictureFolders() {
+    const std::string base = ProgramFolder();
+    return {base, base + "../share/zepa/"};
+  }
+  // Decodes a BMP file into RGB565. Throws PlatformError naming the path and the reason.
+  virtual Picture LoadPicture(const std::string& path) = 0;
+
+  virtual HostInput& Input() = 0;
+
+  // Opens the default audio output and keeps it; false (with the reason) when it cannot be opened.
+  virtual bool OpenAudioDevice(std::string& reason) = 0;
+
+  // A modal message box with an OK button only.
+  virtual void ShowMessageBox(std::string_view text, std::string_view title) = 0;
+  // Writes a line to the error stream (standard error for the real game).
+  virtual void WriteError(std::string_view text) = 0;
+
+  // Ends the process at once with the given status. Never returns.
+  [[noreturn]] virtual void EndProcess(int status) = 0;
+};
+
+inline constexpr std::string_view kAppTitle = "Zepa";
+
+}  // namespace zepa

@@ -1,0 +1,27 @@
+// A failure the platform reports as a failure of the call itself. It carries a description and a
+// number; whatever the game leaves uncaught ends the program with the platform's error report.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace zepa {
+
+class PlatformError : public std::runtime_error {
+ public:
+  PlatformError(const std::string& description, int32_t number)
+      : std::runtime_error(description), number_(number) {}
+  int32_t Number() const { return number_; }
+
+ private:
+  int32_t number_;
+};
+
+// Error numbers in the style of the platform the game was first written for (HRESULT values).
+inline constexpr int32_t kErrorFail = static_cast<int32_t>(0x80004005u);
+inline constexpr int32_t kErrorFileNotFound = static_cast<int32_t>(0x80070002u);
+inline constexpr int32_t kErrorInvalidData = static_cast<int32_t>(0x8007000Du);
+inline constexpr int32_t kErrorOverflow = 6;  // the runtime's "Overflow" error
+
+}  // namespace zepa
