@@ -1,0 +1,1399 @@
+// make_art: draws all of Zepa's pictures from code and writes them, byte for byte the same on every
+// run and with every compiler (integer arithmetic only, our own fixed random generator).
+//
+//   cmake --build build --target regenerate_art      rewrites assets/ and packaging/icons/
+//   make_art ROOT                                     the same by hand, ROOT = the source tree
+//   make_art --preview DIR                            PNG mock-ups of every screen, to look at
+//
+// Outputs: assets/chr.bmp (character sheet, black is transparent), assets/back.bmp (the arena),
+// assets/icon.bmp (window icon with alpha) and packaging/icons/zepa-{48,64,128,256}.png.
+// The game shows everything in 16-bit colour, so every colour is snapped to the RGB565 grid here,
+// and gradients are dithered by hand instead of left to the display.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Colours and pictures
+
+struct Rgb {
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+struct Rgba {
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  std::uint8_t a = 0;
+};
+
+constexpr std::uint8_t U8(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+
+// Level q of a channel with `levels` steps (31 or 63) back to 8 bits, as the display widens it.
+constexpr std::uint8_t Widen(int q, int levels) {
+  return levels == 31 ? U8((q << 3) | (q >> 2)) : U8((q << 2) | (q >> 4));
+}
+
+// Nearest 16-bit level; a channel that is lit stays at least one step above zero, so a dark
+// colour never turns into the transparent black of the character sheet.
+constexpr std::uint8_t SnapChannel(int v, int levels) {
+  v = std::clamp(v, 0, 255);
+  int q = (v * levels + 127) / 255;
+  if (v > 0 && q == 0) q = 1;
+  return Widen(q, levels);
+}
+
+constexpr Rgb C(int r, int g, int b) { return {SnapChannel(r, 31), SnapChannel(g, 63), SnapChannel(b, 31)}; }
+
+constexpr Rgb kBlack{0, 0, 0};
+
+// Ordered dithering: threshold 0..15 of a 4x4 Bayer matrix.
+constexpr std::array<std::array<int, 4>, 4> kBayer{{{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}}};
+
+// A channel given in 1/256 steps, dithered onto the 16-bit grid at pixel (x, y).
+constexpr std::uint8_t DitherChannel(int v256, int levels, int x, int y) {
+  v256 = std::clamp(v256, 0, 255 * 256);
+  const int t = kBayer[static_cast<std::size_t>(y & 3)][static_cast<std::size_t>(x & 3)];
+  const std::int64_t num = static_cast<std::int64_t>(v256) * levels * 32 + static_cast<std::int64_t>(2 * t + 1) * 255 * 256;
+  int q = static_cast<int>(num / (255 * 256 * 32));
+  q = std::clamp(q, 0, levels);
+  if (v256 > 0 && q == 0) q = 1;
+  return Widen(q, levels);
+}
+
+// A colour in 1/256 steps per channel, for blends that are dithered at the end.
+struct Fine {
+  int r = 0;
+  int g = 0;
+  int b = 0;
+};
+
+constexpr Fine ToFine(Rgb c) { return {c.r * 256, c.g * 256, c.b * 256}; }
+
+// a + (b - a) * t / 256
+constexpr Fine Blend(Fine a, Fine b, int t) {
+  return {a.r + (b.r - a.r) * t / 256, a.g + (b.g - a.g) * t / 256, a.b + (b.b - a.b) * t / 256};
+}
+
+constexpr Rgb Dither(Fine c, int x, int y) {
+  return {DitherChannel(c.r, 31, x, y), DitherChannel(c.g, 63, x, y), DitherChannel(c.b, 31, x, y)};
+}
+
+constexpr Rgb Mix(Rgb a, Rgb b, int t) {
+  return C(a.r + (b.r - a.r) * t / 256, a.g + (b.g - a.g) * t / 256, a.b + (b.b - a.b) * t / 256);
+}
+
+class Image {
+ public:
+  Image(int width, int height) : width_(width), height_(height), pixels_(static_cast<std::size_t>(width * height)) {}
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+  Rgb Get(int x, int y) const { return Inside(x, y) ? pixels_[Index(x, y)] : kBlack; }
+  void Set(int x, int y, Rgb c) {
+    if (Inside(x, y)) pixels_[Index(x, y)] = c;
+  }
+  void Fill(int x, int y, int w, int h, Rgb c) {
+    for (int j = y; j < y + h; ++j)
+      for (int i = x; i < x + w; ++i) Set(i, j, c);
+  }
+
+ private:
+  std::size_t Index(int x, int y) const { return static_cast<std::size_t>(y * width_ + x); }
+  int width_;
+  int height_;
+  std::vector<Rgb> pixels_;
+};
+
+class RgbaImage {
+ public:
+  RgbaImage(int width, int height) : width_(width), height_(height), pixels_(static_cast<std::size_t>(width * height)) {}
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  Rgba Get(int x, int y) const { return pixels_[static_cast<std::size_t>(y * width_ + x)]; }
+  void Set(int x, int y, Rgba c) {
+    if (x >= 0 && y >= 0 && x < width_ && y < height_) pixels_[static_cast<std::size_t>(y * width_ + x)] = c;
+  }
+
+ private:
+  int width_;
+  int height_;
+  std::vector<Rgba> pixels_;
+};
+
+// A set of pixels, for shapes that are outlined or shaded after they are cut out.
+class Mask {
+ public:
+  Mask(int width, int height) : width_(width), height_(height), bits_(static_cast<std::size_t>(width * height)) {}
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool Get(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width_ && y < height_ && bits_[static_cast<std::size_t>(y * width_ + x)] != 0;
+  }
+  void Set(int x, int y, bool on = true) {
+    if (x >= 0 && y >= 0 && x < width_ && y < height_) bits_[static_cast<std::size_t>(y * width_ + x)] = on ? 1 : 0;
+  }
+  // True when any of the eight neighbours (or four, if !diagonal) is set.
+  bool Near(int x, int y, bool diagonal) const {
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (dx == 0 && dy == 0) continue;
+        if (!diagonal && dx != 0 && dy != 0) continue;
+        if (Get(x + dx, y + dy)) return true;
+      }
+    return false;
+  }
+
+ private:
+  int width_;
+  int height_;
+  std::vector<std::uint8_t> bits_;
+};
+
+// Our own generator (xorshift32), so that every "random" star and pebble is the same each run.
+class Rng {
+ public:
+  explicit Rng(std::uint32_t seed) : state_(seed == 0 ? 0x9E3779B9u : seed) {}
+  std::uint32_t Next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return state_;
+  }
+  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint32_t>(n)); }
+
+ private:
+  std::uint32_t state_;
+};
+
+// Is pixel (x, y) inside the ellipse centred at (cx2 / 2, cy2 / 2) with radii rx2 / 2, ry2 / 2?
+// Doubled coordinates let centres and radii fall on half pixels; pixel centres are at +0.5.
+bool InEllipse2(int x, int y, int cx2, int cy2, int rx2, int ry2) {
+  const std::int64_t dx = 2 * x + 1 - cx2;
+  const std::int64_t dy = 2 * y + 1 - cy2;
+  const std::int64_t rx = rx2;
+  const std::int64_t ry = ry2;
+  return dx * dx * ry * ry + dy * dy * rx * rx <= rx * rx * ry * ry;
+}
+
+bool InDisc2(int x, int y, int cx2, int cy2, int r2) { return InEllipse2(x, y, cx2, cy2, r2, r2); }
+
+// Squared distance, in doubled units, from the centre of pixel (x, y) to (cx2 / 2, cy2 / 2).
+std::int64_t Dist2Sq(int x, int y, int cx2, int cy2) {
+  const std::int64_t dx = 2 * x + 1 - cx2;
+  const std::int64_t dy = 2 * y + 1 - cy2;
+  return dx * dx + dy * dy;
+}
+
+// Is the centre of pixel (x, y) inside the polygon (vertices in doubled coordinates)?
+bool InPolygon2(int x, int y, const std::vector<std::array<int, 2>>& poly) {
+  const std::int64_t px = 2 * x + 1;
+  const std::int64_t py = 2 * y + 1;
+  bool inside = false;
+  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+    const std::int64_t xi = poly[i][0], yi = poly[i][1], xj = poly[j][0], yj = poly[j][1];
+    if ((yi > py) != (yj > py)) {
+      // x of the edge at height py, compared without division
+      const std::int64_t lhs = (px - xi) * (yj - yi);
+      const std::int64_t rhs = (xj - xi) * (py - yi);
+      if ((yj - yi > 0) ? (lhs < rhs) : (lhs > rhs)) inside = !inside;
+    }
+  }
+  return inside;
+}
+
+// Paints the pixels of `shape` (placed at ox, oy) that are not yet set with `c` where a neighbour
+// is set: a one-pixel outline around it.
+void Outline(Image& img, const Mask& shape, int ox, int oy, Rgb c, bool diagonal) {
+  for (int y = -1; y <= shape.Height(); ++y)
+    for (int x = -1; x <= shape.Width(); ++x)
+      if (!shape.Get(x, y) && shape.Near(x, y, diagonal)) img.Set(ox + x, oy + y, c);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v & 0xFF));
+  out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+}
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+void Put32BigEndian(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>((v >> shift) & 0xFF));
+}
+
+// 24-bit Windows bitmap: BITMAPINFOHEADER, rows bottom-up, each padded to 4 bytes.
+std::vector<std::uint8_t> EncodeBmp24(const Image& img) {
+  const std::uint32_t rowBytes = static_cast<std::uint32_t>((img.Width() * 3 + 3) & ~3);
+  const std::uint32_t dataBytes = rowBytes * static_cast<std::uint32_t>(img.Height());
+  std::vector<std::uint8_t> out;
+  out.push_back('B');
+  out.push_back('M');
+  Put32(out, 14 + 40 + dataBytes);
+  Put32(out, 0);
+  Put32(out, 14 + 40);
+  Put32(out, 40);
+  Put32(out, static_cast<std::uint32_t>(img.Width()));
+  Put32(out, static_cast<std::uint32_t>(img.Height()));
+  Put16(out, 1);
+  Put16(out, 24);
+  Put32(out, 0);  // BI_RGB
+  Put32(out, dataBytes);
+  Put32(out, 2835);  // 72 dpi
+  Put32(out, 2835);
+  Put32(out, 0);
+  Put32(out, 0);
+  for (int y = img.Height() - 1; y >= 0; --y) {
+    for (int x = 0; x < img.Width(); ++x) {
+      const Rgb c = img.Get(x, y);
+      out.push_back(c.b);
+      out.push_back(c.g);
+      out.push_back(c.r);
+    }
+    for (int pad = img.Width() * 3; pad < static_cast<int>(rowBytes); ++pad) out.push_back(0);
+  }
+  return out;
+}
+
+// 32-bit bitmap with an alpha channel: BITMAPV4HEADER with BI_BITFIELDS masks, rows bottom-up.
+std::vector<std::uint8_t> EncodeBmp32(const RgbaImage& img) {
+  const std::uint32_t dataBytes = static_cast<std::uint32_t>(img.Width() * img.Height() * 4);
+  constexpr std::uint32_t kHeader = 108;
+  std::vector<std::uint8_t> out;
+  out.push_back('B');
+  out.push_back('M');
+  Put32(out, 14 + kHeader + dataBytes);
+  Put32(out, 0);
+  Put32(out, 14 + kHeader);
+  Put32(out, kHeader);
+  Put32(out, static_cast<std::uint32_t>(img.Width()));
+  Put32(out, static_cast<std::uint32_t>(img.Height()));
+  Put16(out, 1);
+  Put16(out, 32);
+  Put32(out, 3);  // BI_BITFIELDS
+  Put32(out, dataBytes);
+  Put32(out, 2835);
+  Put32(out, 2835);
+  Put32(out, 0);
+  Put32(out, 0);
+  Put32(out, 0x00FF0000);  // red
+  Put32(out, 0x0000FF00);  // green
+  Put32(out, 0x000000FF);  // blue
+  Put32(out, 0xFF000000);  // alpha
+  Put32(out, 0x73524742);  // 'sRGB'
+  for (int i = 0; i < 12; ++i) Put32(out, 0);  // endpoints and gamma, unused with sRGB
+  for (int y = img.Height() - 1; y >= 0; --y)
+    for (int x = 0; x < img.Width(); ++x) {
+      const Rgba c = img.Get(x, y);
+      out.push_back(c.b);
+      out.push_back(c.g);
+      out.push_back(c.r);
+      out.push_back(c.a);
+    }
+  return out;
+}
+
+constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}
+
+constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < size; ++i) c = kCrcTable[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+std::uint32_t Adler32(const std::vector<std::uint8_t>& data) {
+  std::uint32_t a = 1, b = 0;
+  for (const std::uint8_t byte : data) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  return (b << 16) | a;
+}
+
+void PutPngChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& body) {
+  Put32BigEndian(out, static_cast<std::uint32_t>(body.size()));
+  std::vector<std::uint8_t> typed(type, type + 4);
+  typed.insert(typed.end(), body.begin(), body.end());
+  out.insert(out.end(), typed.begin(), typed.end());
+  Put32BigEndian(out, Crc32(typed.data(), typed.size()));
+}
+
+// PNG, 8-bit RGBA, no filtering; the zlib stream uses stored (uncompressed) deflate blocks.
+std::vector<std::uint8_t> EncodePng(const RgbaImage& img) {
+  std::vector<std::uint8_t> raw;
+  raw.reserve(static_cast<std::size_t>(img.Height() * (img.Width() * 4 + 1)));
+  for (int y = 0; y < img.Height(); ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < img.Width(); ++x) {
+      const Rgba c = img.Get(x, y);
+      raw.insert(raw.end(), {c.r, c.g, c.b, c.a});
+    }
+  }
+  std::vector<std::uint8_t> z{0x78, 0x01};
+  std::size_t pos = 0;
+  do {
+    const std::size_t len = std::min<std::size_t>(65535, raw.size() - pos);
+    const bool last = pos + len == raw.size();
+    z.push_back(last ? 1 : 0);
+    Put16(z, static_cast<std::uint32_t>(len));
+    Put16(z, static_cast<std::uint32_t>(~len & 0xFFFF));
+    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos), raw.begin() + static_cast<std::ptrdiff_t>(pos + len));
+    pos += len;
+  } while (pos < raw.size());
+  Put32BigEndian(z, Adler32(raw));
+
+  std::vector<std::uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<std::uint8_t> ihdr;
+  Put32BigEndian(ihdr, static_cast<std::uint32_t>(img.Width()));
+  Put32BigEndian(ihdr, static_cast<std::uint32_t>(img.Height()));
+  ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+  PutPngChunk(out, "IHDR", ihdr);
+  PutPngChunk(out, "IDAT", z);
+  PutPngChunk(out, "IEND", {});
+  return out;
+}
+
+bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  if (!file) {
+    std::cerr << "make_art: cannot write " << path.string() << "\n";
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The palette: one night-and-ember set for every screen.
+
+// A ramp from darkest (0) to lightest (5).
+using Ramp = std::array<Rgb, 6>;
+
+constexpr Rgb kInk = C(22, 14, 40);        // outlines everywhere
+constexpr Rgb kInkDeep = C(12, 8, 24);     // drop shadows
+constexpr Rgb kWhite = C(255, 255, 255);
+
+// Player 1: ice blue.
+constexpr Ramp kAzure{C(18, 26, 74), C(26, 60, 140), C(40, 108, 200), C(70, 160, 236), C(140, 214, 252), C(222, 248, 255)};
+// Player 2: ember red.
+constexpr Ramp kCrimson{C(70, 14, 30), C(128, 26, 44), C(190, 46, 50), C(236, 92, 58), C(255, 164, 92), C(255, 230, 170)};
+// Stone and steel of the plinths, the floor and the debris.
+constexpr Ramp kSteel{C(30, 24, 48), C(54, 46, 76), C(86, 76, 110), C(126, 116, 150), C(178, 170, 200), C(230, 226, 242)};
+// Gold of the selection marker and the sparks.
+constexpr Ramp kGold{C(110, 56, 20), C(176, 96, 28), C(232, 150, 40), C(252, 204, 72), C(255, 238, 150), C(255, 252, 224)};
+
+// The menu panels' colours, fixed by the game: the words must read on them.
+constexpr Rgb kPanelFill = C(255, 196, 95);
+constexpr Rgb kPanelLine = C(190, 80, 50);
+constexpr Rgb kCursorHatch = C(250, 160, 70);
+constexpr Rgb kCursorLine = C(100, 80, 100);
+
+// ---------------------------------------------------------------------------------------------
+// Sheet layout (source rectangles the game copies from)
+
+struct Rect {
+  int x, y, w, h;
+};
+
+constexpr int kSheetWidth = 640;
+constexpr int kSheetHeight = 256;
+constexpr int kGlyphX = 295;
+constexpr int kGlyphSize = 21;
+
+constexpr Rect kMarker1{0, 0, 64, 32};
+constexpr Rect kMarker2{96, 0, 64, 32};
+constexpr Rect kUnit1{0, 64, 64, 32};
+constexpr Rect kUnit2{96, 64, 64, 32};
+constexpr Rect kShot1{64, 64, 32, 32};
+constexpr Rect kShot2{160, 64, 32, 32};
+constexpr Rect kBase1{0, 160, 64, 47};
+constexpr Rect kBase2{96, 160, 64, 47};
+constexpr Rect kParticles{256, 0, 32, 32};
+constexpr Rect kBackdropCell{32, 208, 16, 16};
+constexpr Rect kBackdropSprite{192, 64, 112, 80};
+
+Rect GlyphCell(int n) { return {kGlyphX + (n % 16) * kGlyphSize, (n / 16) * kGlyphSize, kGlyphSize, kGlyphSize}; }
+
+int GlyphCellOf(char ch) {
+  const int code = static_cast<unsigned char>(ch);
+  return code > 64 ? code - 65 : code - 16;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Glyphs: a bold 8x8 letter design, doubled with edge smoothing, filled with a chrome gradient,
+// outlined and given a drop shadow.
+
+struct GlyphDesign {
+  char ch;
+  std::array<std::string_view, 8> rows;
+};
+
+constexpr std::array<GlyphDesign, 36> kGlyphDesigns{{
+    {'A', {".#####.", "##...##", "##...##", "##...##", "#######", "##...##", "##...##", "##...##"}},
+    {'B', {"######.", "##...##", "##...##", "######.", "##...##", "##...##", "##...##", "######."}},
+    {'C', {".#####.", "##...##", "##.....", "##.....", "##.....", "##.....", "##...##", ".#####."}},
+    {'D', {"#####..", "##..##.", "##...##", "##...##", "##...##", "##...##", "##..##.", "#####.."}},
+    {'E', {"#######", "##.....", "##.....", "######.", "##.....", "##.....", "##.....", "#######"}},
+    {'F', {"#######", "##.....", "##.....", "######.", "##.....", "##.....", "##.....", "##....."}},
+    {'G', {".#####.", "##...##", "##.....", "##.....", "##..###", "##...##", "##...##", ".######"}},
+    {'H', {"##...##", "##...##", "##...##", "#######", "##...##", "##...##", "##...##", "##...##"}},
+    {'I', {".######.", "...##...", "...##...", "...##...", "...##...", "...##...", "...##...", ".######."}},
+    {'J', {".....##", ".....##", ".....##", ".....##", ".....##", "##...##", "##...##", ".#####."}},
+    {'K', {"##...##", "##..##.", "##.##..", "####...", "####...", "##.##..", "##..##.", "##...##"}},
+    {'L', {"##.....", "##.....", "##.....", "##.....", "##.....", "##.....", "##.....", "#######"}},
+    {'M', {"##...##", "###.###", "#######", "##.#.##", "##...##", "##...##", "##...##", "##...##"}},
+    {'N', {"##...##", "###..##", "####.##", "##.####", "##..###", "##...##", "##...##", "##...##"}},
+    {'O', {".#####.", "##...##", "##...##", "##...##", "##...##", "##...##", "##...##", ".#####."}},
+    {'P', {"######.", "##...##", "##...##", "##...##", "######.", "##.....", "##.....", "##....."}},
+    {'Q', {".#####.", "##...##", "##...##", "##...##", "##...##", "##.#.##", "##..##.", ".###.##"}},
+    {'R', {"######.", "##...##", "##...##", "##...##", "######.", "##.##..", "##..##.", "##...##"}},
+    {'S', {".#####.", "##...##", "##.....", ".#####.", ".....##", ".....##", "##...##", ".#####."}},
+    {'T', {"########", "...##...", "...##...", "...##...", "...##...", "...##...", "...##...", "...##..."}},
+    {'U', {"##...##", "##...##", "##...##", "##...##", "##...##", "##...##", "##...##", ".#####."}},
+    {'V', {"##...##", "##...##", "##...##", "##...##", "##...##", ".##.##.", "..###..", "...#..."}},
+    {'W', {"##...##", "##...##", "##...##", "##...##", "##.#.##", "#######", "###.###", "##...##"}},
+    {'X', {"##...##", "##...##", ".##.##.", "..###..", "..###..", ".##.##.", "##...##", "##...##"}},
+    {'Y', {"##....##", "##....##", ".##..##.", "..####..", "...##...", "...##...", "...##...", "...##..."}},
+    {'Z', {"#######", ".....##", "....##.", "...##..", "..##...", ".##....", "##.....", "#######"}},
+    {'0', {".#####.", "##...##", "##..###", "##.####", "####.##", "###..##", "##...##", ".#####."}},
+    {'1', {"...##..", "..###..", ".####..", "...##..", "...##..", "...##..", "...##..", ".######"}},
+    {'2', {".#####.", "##...##", ".....##", "...###.", ".###...", "##.....", "##.....", "#######"}},
+    {'3', {".#####.", "##...##", ".....##", "..####.", ".....##", ".....##", "##...##", ".#####."}},
+    {'4', {"...###.", "..####.", ".##.##.", "##..##.", "#######", "....##.", "....##.", "....##."}},
+    {'5', {"#######", "##.....", "##.....", "######.", ".....##", ".....##", "##...##", ".#####."}},
+    {'6', {"..####.", ".##....", "##.....", "######.", "##...##", "##...##", "##...##", ".#####."}},
+    {'7', {"#######", "##...##", "....##.", "...##..", "..##...", "..##...", "..##...", "..##..."}},
+    {'8', {".#####.", "##...##", "##...##", ".#####.", "##...##", "##...##", "##...##", ".#####."}},
+    {'9', {".#####.", "##...##", "##...##", "##...##", ".######", ".....##", "....##.", ".####.."}},
+}};
+
+// Chrome fill of the letter body, one colour per row: bright sky above a dark horizon line, then
+// a lighter reflection. Stretched six times for the title, each row becomes a band.
+constexpr std::array<Rgb, 17> kGlyphFill{C(255, 255, 255), C(236, 250, 255), C(210, 242, 255), C(184, 230, 255),
+                                          C(160, 218, 255), C(138, 204, 252), C(116, 186, 248), C(94, 164, 240),
+                                          C(70, 136, 228),  C(36, 58, 140),  C(52, 86, 176),  C(70, 116, 204),
+                                          C(90, 146, 226),  C(112, 174, 242), C(136, 198, 250), C(166, 222, 255),
+                                          C(200, 240, 255)};
+
+// The letter body: the design doubled, its diagonal steps rounded off (Scale2x, but only where a
+// stroke runs on diagonally, so stem ends stay square), then thickened by a pixel to the right and
+// down for weight.
+Mask GlyphBody(const GlyphDesign& design) {
+  const int w = static_cast<int>(design.rows[0].size());
+  auto on = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < w && y < 8 && design.rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '#';
+  };
+  Mask doubled(2 * w, 16);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (!on(x, y)) continue;
+      const bool b = on(x, y - 1), d = on(x - 1, y), f = on(x + 1, y), h = on(x, y + 1);
+      const bool ul = on(x - 1, y - 1), ur = on(x + 1, y - 1), dl = on(x - 1, y + 1), dr = on(x + 1, y + 1);
+      const bool cut0 = !d && !b && f && h && (ur || dl);  // top-left
+      const bool cut1 = !b && !f && d && h && (ul || dr);  // top-right
+      const bool cut2 = !d && !h && b && f && (ul || dr);  // bottom-left
+      const bool cut3 = !h && !f && b && d && (ur || dl);  // bottom-right
+      doubled.Set(2 * x, 2 * y, !cut0);
+      doubled.Set(2 * x + 1, 2 * y, !cut1);
+      doubled.Set(2 * x, 2 * y + 1, !cut2);
+      doubled.Set(2 * x + 1, 2 * y + 1, !cut3);
+    }
+  Mask body(2 * w + 1, 17);
+  for (int y = 0; y < 17; ++y)
+    for (int x = 0; x < 2 * w + 1; ++x)
+      body.Set(x, y, doubled.Get(x, y) || doubled.Get(x - 1, y) || doubled.Get(x, y - 1) || doubled.Get(x - 1, y - 1));
+  return body;
+}
+
+void DrawGlyph(Image& sheet, const GlyphDesign& design) {
+  const Mask body = GlyphBody(design);
+  const Rect cell = GlyphCell(GlyphCellOf(design.ch));
+  // Body + outline + one pixel of shadow; centre it in columns 1..19 and keep the first and last
+  // column of the cell black.
+  const int left = cell.x + 2 + (19 - (body.Width() + 3)) / 2;
+  const int top = cell.y + 1 + (20 - (body.Height() + 3)) / 2;
+  // solid = body and its outline, with its origin one pixel up and left of the body's
+  Mask solid(body.Width() + 2, body.Height() + 2);
+  for (int y = 0; y < solid.Height(); ++y)
+    for (int x = 0; x < solid.Width(); ++x)
+      if (body.Get(x - 1, y - 1) || body.Near(x - 1, y - 1, true)) solid.Set(x, y);
+  for (int y = 0; y <= solid.Height(); ++y)
+    for (int x = 0; x <= solid.Width(); ++x) {
+      const int px = left - 1 + x, py = top - 1 + y;
+      if (solid.Get(x, y)) {
+        const int bx = x - 1, by = y - 1;
+        Rgb c = kInk;
+        if (body.Get(bx, by)) {
+          c = kGlyphFill[static_cast<std::size_t>(by)];
+          if (!body.Get(bx - 1, by) && by != 9) c = Mix(c, kWhite, 96);  // light from the left
+        }
+        sheet.Set(px, py, c);
+      } else if (solid.Get(x - 1, y - 1)) {
+        sheet.Set(px, py, kInkDeep);
+      }
+    }
+  for (int y = cell.y; y < cell.y + cell.h; ++y) {
+    sheet.Set(cell.x, y, kBlack);
+    sheet.Set(cell.x + cell.w - 1, y, kBlack);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tower pieces
+
+// Chamfered block of w x h at (ox, oy) with a bevel: light from the top left.
+void DrawBlock(Image& img, int ox, int oy, int w, int h, const Ramp& ramp, int chamfer) {
+  auto inside = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    return std::min(x, w - 1 - x) + std::min(y, h - 1 - y) >= chamfer;
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (!inside(x, y)) continue;
+      const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+      Rgb c = ramp[2];
+      if (edge) {
+        c = kInk;
+      } else {
+        const int fromTop = y - 1, fromBottom = h - 2 - y, fromLeft = x - 1, fromRight = w - 2 - x;
+        if (fromTop == 0) c = ramp[5];
+        else if (fromTop == 1) c = ramp[4];
+        else if (fromBottom == 0) c = ramp[0];
+        else if (fromBottom == 1) c = ramp[1];
+        else if (fromLeft <= 1) c = ramp[3];
+        else if (fromRight <= 1) c = ramp[1];
+        if ((fromTop <= 1 && fromRight <= 1 && fromRight < fromTop) || (fromBottom <= 1 && fromLeft <= 1 && fromLeft < fromBottom))
+          c = ramp[2];
+      }
+      img.Set(ox + x, oy + y, c);
+    }
+}
+
+// A rivet: a bright dot with a shadow under it.
+void DrawRivet(Image& img, int x, int y, const Ramp& ramp) {
+  img.Set(x, y, ramp[5]);
+  img.Set(x + 1, y, ramp[4]);
+  img.Set(x, y + 1, ramp[4]);
+  img.Set(x + 1, y + 1, ramp[3]);
+  img.Set(x + 2, y + 1, ramp[0]);
+  img.Set(x + 1, y + 2, ramp[0]);
+  img.Set(x + 2, y + 2, ramp[0]);
+}
+
+// A glowing lens centred at (cx2 / 2, cy2 / 2) of radius r2 / 2 (doubled units).
+void DrawLens(Image& img, int cx2, int cy2, int r2, const Ramp& ramp) {
+  for (int y = (cy2 - r2) / 2 - 1; y <= (cy2 + r2) / 2 + 1; ++y)
+    for (int x = (cx2 - r2) / 2 - 1; x <= (cx2 + r2) / 2 + 1; ++x) {
+      if (!InDisc2(x, y, cx2, cy2, r2)) continue;
+      // brightest towards the upper left
+      const std::int64_t d = Dist2Sq(x, y, cx2 - r2 / 3, cy2 - r2 / 3);
+      const std::int64_t rr = static_cast<std::int64_t>(r2) * r2;
+      Rgb c = ramp[2];
+      if (d * 16 < rr * 1) c = kWhite;
+      else if (d * 16 < rr * 4) c = ramp[5];
+      else if (d * 16 < rr * 9) c = ramp[4];
+      else if (d * 16 < rr * 16) c = ramp[3];
+      if (!InDisc2(x, y, cx2, cy2, r2 - 3)) c = ramp[1];
+      img.Set(x, y, c);
+    }
+}
+
+// One unit of a tower: a 64 x 32 armoured block with a lens in its middle and a gun port on the
+// side that faces the other tower.
+void DrawUnitTop(Image& img, int ox, int oy, const Ramp& team, bool facesRight) {
+  DrawBlock(img, ox, oy, 64, 32, team, 2);
+  auto mx = [&](int x) { return facesRight ? x : 63 - x; };
+  // grooves that split the block into a core and two side plates
+  for (int y = 3; y <= 28; ++y) {
+    img.Set(ox + 13, oy + y, team[0]);
+    img.Set(ox + 14, oy + y, team[3]);
+    img.Set(ox + 49, oy + y, team[0]);
+    img.Set(ox + 50, oy + y, team[3]);
+  }
+  // the core window: dark glass framed in ink
+  for (int y = 6; y <= 25; ++y)
+    for (int x = 19; x <= 44; ++x) {
+      const bool corner = (x == 19 || x == 44) && (y == 6 || y == 25);
+      if (corner) continue;
+      const bool frame = x == 19 || x == 44 || y == 6 || y == 25;
+      img.Set(ox + x, oy + y, frame ? kInk : (y < 10 ? team[1] : team[0]));
+    }
+  for (int x = 20; x <= 43; ++x) img.Set(ox + x, oy + 26, team[3]);  // sill catches the light
+  DrawLens(img, 2 * ox + 64, 2 * oy + 32, 15, team);
+  // scan line through the window, towards the enemy
+  for (int x = 36; x <= 42; ++x) img.Set(ox + mx(x), oy + 15, team[3]);
+  for (int x = 39; x <= 42; ++x) img.Set(ox + mx(x), oy + 16, team[2]);
+  // gun port on the facing plate
+  for (int y = 10; y <= 21; ++y)
+    for (int x = 53; x <= 61; ++x) {
+      if (!InEllipse2(x, y, 2 * 57 + 1, 2 * 15 + 2, 9, 12)) continue;
+      const bool rim = !InEllipse2(x, y, 2 * 57 + 1, 2 * 15 + 2, 6, 9);
+      img.Set(ox + mx(x), oy + y, rim ? kInk : (y < 14 ? team[4] : team[3]));
+    }
+  img.Set(ox + mx(56), oy + 13, kWhite);
+  // rivets on the other plate
+  DrawRivet(img, ox + mx(facesRight ? 5 : 7), oy + 5, team);
+  DrawRivet(img, ox + mx(facesRight ? 5 : 7), oy + 23, team);
+}
+
+// The base unit: a unit standing on a plinth whose 15 rows reach below the unit's box.
+void DrawBase(Image& img, int ox, int oy, const Ramp& team, bool facesRight) {
+  // plinth first, so the unit's bottom outline lies over its top
+  DrawBlock(img, ox, oy + 30, 64, 17, kSteel, 2);
+  for (int x = 3; x <= 60; ++x) img.Set(ox + x, oy + 33, kSteel[1]);
+  // glowing vents in the plinth
+  for (int v = 0; v < 4; ++v) {
+    const int vx = 8 + v * 13;
+    for (int y = 36; y <= 41; ++y)
+      for (int x = vx; x < vx + 9; ++x) {
+        const bool frame = x == vx || x == vx + 8 || y == 36 || y == 41;
+        img.Set(ox + x, oy + y, frame ? kInk : (y == 37 ? team[5] : (y < 40 ? team[4] : team[3])));
+      }
+  }
+  for (int x = 2; x <= 61; ++x) img.Set(ox + x, oy + 43, kSteel[3]);
+  DrawUnitTop(img, ox, oy, team, facesRight);
+  // gold rivets mark the base as the tower's heart
+  DrawRivet(img, ox + (facesRight ? 5 : 56), oy + 5, kGold);
+  DrawRivet(img, ox + (facesRight ? 5 : 56), oy + 23, kGold);
+}
+
+// Selection marker: four bright corner brackets and an arrow towards the enemy, hollow inside.
+void DrawMarker(Image& img, int ox, int oy, const Ramp& team, bool facesRight) {
+  Mask shape(64, 32);
+  auto bracket = [&](int x0, int y0, int sx, int sy) {
+    for (int i = 0; i < 13; ++i)
+      for (int t = 0; t < 3; ++t) shape.Set(x0 + sx * i, y0 + sy * t);
+    for (int i = 0; i < 10; ++i)
+      for (int t = 0; t < 3; ++t) shape.Set(x0 + sx * t, y0 + sy * i);
+  };
+  bracket(1, 1, 1, 1);
+  bracket(62, 1, -1, 1);
+  bracket(1, 30, 1, -1);
+  bracket(62, 30, -1, -1);
+  Image layer(64, 32);
+  Outline(layer, shape, 0, 0, kInk, true);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x)
+      if (shape.Get(x, y)) {
+        const bool outerEdge = !shape.Get(x - 1, y) || !shape.Get(x, y - 1);
+        layer.Set(x, y, outerEdge ? kGold[5] : kGold[3]);
+        if (!shape.Get(x + 1, y) || !shape.Get(x, y + 1)) layer.Set(x, y, kGold[2]);
+      }
+  // arrow on the firing side, in the player's colour
+  Mask arrow(64, 32);
+  for (int y = 10; y <= 21; ++y)
+    for (int x = 0; x <= 6; ++x) {
+      const int dy = y < 16 ? 15 - y : y - 16;
+      if (x <= 6 - dy) arrow.Set(facesRight ? 55 + x : 8 - x, y);
+    }
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x)
+      if (!arrow.Get(x, y) && arrow.Near(x, y, true) && !shape.Get(x, y)) layer.Set(x, y, kInk);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x)
+      if (arrow.Get(x, y)) layer.Set(x, y, y < 15 ? team[5] : team[4]);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x)
+      if (!(layer.Get(x, y) == kBlack)) img.Set(ox + x, oy + y, layer.Get(x, y));
+}
+
+// A shot: a glowing orb with a tail behind it (to the left for shots that fly right).
+void DrawShot(Image& img, int ox, int oy, const Ramp& team, bool fliesRight) {
+  auto mx = [&](int x) { return fliesRight ? x : 31 - x; };
+  Image layer(32, 32);
+  // tail: a tapering streak
+  for (int y = 6; y <= 25; ++y)
+    for (int x = 1; x <= 20; ++x) {
+      const int half2 = (x - 1) * 20 / 19;  // doubled half-height grows towards the orb
+      const int dy2 = std::abs(2 * y + 1 - 32);
+      if (dy2 > half2) continue;
+      Rgb c = dy2 * 3 < half2 ? team[4] : (dy2 * 3 < half2 * 2 ? team[3] : team[2]);
+      if (x < 8 && ((x + y) & 1)) continue;  // the end of the tail thins out
+      layer.Set(mx(x), y, c);
+    }
+  // orb
+  const int cx2 = 2 * 21 + 1, cy2 = 32, r2 = 19;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 8; x < 32; ++x) {
+      if (!InDisc2(x, y, cx2, cy2, r2)) continue;
+      const std::int64_t d = Dist2Sq(x, y, cx2 + 3, cy2 - 3);
+      const std::int64_t rr = static_cast<std::int64_t>(r2) * r2;
+      Rgb c = team[2];
+      if (d * 25 < rr * 2) c = kWhite;
+      else if (d * 25 < rr * 6) c = team[5];
+      else if (d * 25 < rr * 12) c = team[4];
+      else if (d * 25 < rr * 20) c = team[3];
+      layer.Set(mx(x), y, c);
+    }
+  // sparkles around the tail
+  const std::array<std::array<int, 2>, 4> sparks{{{4, 9}, {7, 22}, {12, 5}, {2, 17}}};
+  for (const auto& s : sparks) layer.Set(mx(s[0]), s[1], team[5]);
+  Mask shape(32, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) shape.Set(x, y, !(layer.Get(x, y) == kBlack));
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      if (shape.Get(x, y)) img.Set(ox + x, oy + y, layer.Get(x, y));
+      else if (shape.Near(x, y, false) && std::abs(mx(x) - 21) + std::abs(2 * y + 1 - 32) / 2 < 14)
+        img.Set(ox + x, oy + y, team[0]);
+    }
+}
+
+// Particles of a hit: a star spark, an ember, a shard of armour and a ring of light.
+void DrawParticles(Image& img, int ox, int oy) {
+  // star
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const int dx = std::abs(2 * x + 1 - 16), dy = std::abs(2 * y + 1 - 16);
+      if ((dx + 1) * (dy + 1) > 22 || dx + dy > 20) continue;
+      const int r = std::max(dx, dy);
+      const Rgb c = r <= 2 ? kWhite : r <= 5 ? kGold[5] : r <= 9 ? kGold[4] : r <= 12 ? kGold[3] : kGold[2];
+      img.Set(ox + x, oy + y, c);
+    }
+  // ember
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      if (!InDisc2(x, y, 16, 16, 14)) continue;
+      const std::int64_t d = Dist2Sq(x, y, 14, 14);
+      Rgb c = kCrimson[2];
+      if (d < 10) c = kWhite;
+      else if (d < 40) c = kGold[5];
+      else if (d < 80) c = kGold[4];
+      else if (d < 130) c = kGold[3];
+      else if (d < 180) c = kCrimson[4];
+      else if (d < 230) c = kCrimson[3];
+      img.Set(ox + 16 + x, oy + y, c);
+    }
+  // shard
+  const std::vector<std::array<int, 2>> shard{{4, 6}, {20, 2}, {29, 12}, {24, 28}, {8, 26}, {2, 16}};
+  Mask shardMask(16, 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) shardMask.Set(x, y, InPolygon2(x, y, shard));
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      if (!shardMask.Get(x, y)) {
+        if (shardMask.Near(x, y, true)) img.Set(ox + x, oy + 16 + y, kInk);
+        continue;
+      }
+      Rgb c = kSteel[3];
+      if (!shardMask.Get(x, y - 1) || !shardMask.Get(x - 1, y)) c = kSteel[5];
+      else if (!shardMask.Get(x, y + 1) || !shardMask.Get(x + 1, y)) c = kSteel[1];
+      else if (x + y < 13) c = kSteel[4];
+      else if (x > 9) c = kSteel[2];
+      img.Set(ox + x, oy + 16 + y, c);
+    }
+  // ring
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const std::int64_t d = Dist2Sq(x, y, 16, 16);
+      if (d > 15 * 15 || d < 7 * 7) continue;
+      Rgb c = d < 10 * 10 ? kGold[5] : d < 13 * 13 ? kGold[4] : kCrimson[4];
+      if (d < 8 * 8) c = kWhite;
+      img.Set(ox + 16 + x, oy + 16 + y, c);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menu backdrop: a calm tile pattern and a faint falling crystal.
+
+constexpr Rgb kTileDark = C(34, 22, 64);
+constexpr Rgb kTileMid = C(44, 30, 80);
+constexpr Rgb kTileLine = C(56, 40, 98);
+
+void DrawBackdropCell(Image& img, int ox, int oy) {
+  // Stretched over the screen, every pixel becomes a 40 x 30 tile: a dusk gradient from the top
+  // down, checkered one shade apart so it reads as tiles without drawing the eye.
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const Fine top = ToFine(C(20, 14, 48)), bottom = ToFine(C(70, 32, 98));
+      Fine c = Blend(top, bottom, y * 256 / 15);
+      if ((x + y) & 1) c = Blend(c, ToFine(C(90, 60, 140)), 28);
+      img.Set(ox + x, oy + y, C(c.r / 256, c.g / 256, c.b / 256));
+    }
+}
+
+void DrawBackdropSprite(Image& img, int ox, int oy) {
+  // a diamond outline with a dithered heart
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < 112; ++x) {
+      const int dx = std::abs(2 * x + 1 - 112), dy = std::abs(2 * y + 1 - 80);
+      const int d = dx * 80 + dy * 112;  // 0 at the centre, 112*80 at the tips
+      const int full = 112 * 78;
+      if (d > full) continue;
+      Rgb c = kBlack;
+      if (d > full - 560) c = kTileLine;
+      else if (d > full - 1200) c = kBlack;
+      else if (d < full / 2 && ((x + y) & 1) == 0) c = kTileLine;
+      if (!(c == kBlack)) img.Set(ox + x, oy + y, c);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The character sheet
+
+Image MakeCharacterSheet() {
+  Image sheet(kSheetWidth, kSheetHeight);
+  for (const GlyphDesign& design : kGlyphDesigns) DrawGlyph(sheet, design);
+  DrawMarker(sheet, kMarker1.x, kMarker1.y, kAzure, true);
+  DrawMarker(sheet, kMarker2.x, kMarker2.y, kCrimson, false);
+  DrawUnitTop(sheet, kUnit1.x, kUnit1.y, kAzure, true);
+  DrawUnitTop(sheet, kUnit2.x, kUnit2.y, kCrimson, false);
+  DrawShot(sheet, kShot1.x, kShot1.y, kAzure, true);
+  DrawShot(sheet, kShot2.x, kShot2.y, kCrimson, false);
+  DrawBase(sheet, kBase1.x, kBase1.y, kAzure, true);
+  DrawBase(sheet, kBase2.x, kBase2.y, kCrimson, false);
+  DrawParticles(sheet, kParticles.x, kParticles.y);
+  DrawBackdropCell(sheet, kBackdropCell.x, kBackdropCell.y);
+  DrawBackdropSprite(sheet, kBackdropSprite.x, kBackdropSprite.y);
+  return sheet;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The arena
+
+// Sky colours from the top of the screen to the horizon.
+constexpr std::array<Rgb, 6> kSky{C(14, 10, 40), C(30, 18, 70), C(62, 30, 104), C(116, 46, 124), C(190, 80, 118), C(246, 150, 100)};
+
+Fine SkyAt(int y, int horizon) {
+  // piecewise blend over five equal bands
+  const int span = horizon * 256 / 5;
+  const int pos = std::clamp(y * 256, 0, horizon * 256 - 1);
+  const int band = pos / span;
+  const int t = (pos - band * span) * 256 / span;
+  return Blend(ToFine(kSky[static_cast<std::size_t>(band)]), ToFine(kSky[static_cast<std::size_t>(band + 1)]), t);
+}
+
+// Heights of a ridge line across the screen by midpoint displacement.
+std::vector<int> Ridge(std::uint32_t seed, int base, int roughness, int width) {
+  int size = 1;
+  while (size < width) size *= 2;
+  std::vector<int> h(static_cast<std::size_t>(size + 1), base);
+  Rng rng(seed);
+  h[0] = base + rng.Below(roughness) - roughness / 2;
+  h[static_cast<std::size_t>(size)] = base + rng.Below(roughness) - roughness / 2;
+  for (int step = size; step > 1; step /= 2) {
+    for (int i = 0; i + step <= size; i += step) {
+      const std::size_t mid = static_cast<std::size_t>(i + step / 2);
+      const int amp = std::max(1, roughness * step / size);
+      h[mid] = (h[static_cast<std::size_t>(i)] + h[static_cast<std::size_t>(i + step)]) / 2 + rng.Below(amp + 1) - amp / 2;
+    }
+  }
+  h.resize(static_cast<std::size_t>(width));
+  return h;
+}
+
+Image MakeArena() {
+  constexpr int kW = 640, kH = 480;
+  constexpr int kHorizon = 392;
+  constexpr int kFloor = 467;
+  Image img(kW, kH);
+  // sky
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) img.Set(x, y, Dither(SkyAt(y, kHorizon), x, y));
+  // moon with a soft halo, in the middle where the curtain halves meet
+  constexpr int kMoonX2 = 640, kMoonY2 = 2 * 132, kMoonR2 = 2 * 46;
+  for (int y = 40; y < 240; ++y)
+    for (int x = 200; x < 440; ++x) {
+      const std::int64_t d = Dist2Sq(x, y, kMoonX2, kMoonY2);
+      const std::int64_t r = kMoonR2;
+      if (d <= r * r) {
+        Fine c = ToFine(C(252, 226, 196));
+        // craters and a shaded lower right
+        const std::int64_t shade = Dist2Sq(x, y, kMoonX2 - 40, kMoonY2 - 40);
+        c = Blend(c, ToFine(C(236, 170, 160)), static_cast<int>(std::min<std::int64_t>(200, shade * 200 / (r * r * 4))));
+        img.Set(x, y, Dither(c, x, y));
+      } else {
+        const std::int64_t outer = (r + 60) * (r + 60);
+        if (d < outer) {
+          const int t = static_cast<int>((outer - d) * 70 / (outer - r * r));
+          img.Set(x, y, Dither(Blend(SkyAt(y, kHorizon), ToFine(C(250, 200, 190)), t), x, y));
+        }
+      }
+    }
+  const std::array<std::array<int, 3>, 5> craters{{{300, 118, 9}, {334, 150, 7}, {318, 104, 5}, {344, 120, 4}, {306, 152, 5}}};
+  for (const auto& cr : craters)
+    for (int y = cr[1] - cr[2]; y <= cr[1] + cr[2]; ++y)
+      for (int x = cr[0] - cr[2]; x <= cr[0] + cr[2]; ++x)
+        if (InDisc2(x, y, 2 * cr[0], 2 * cr[1], 2 * cr[2])) {
+          const Rgb base = img.Get(x, y);
+          const bool rim = !InDisc2(x, y, 2 * cr[0] + 2, 2 * cr[1] + 2, 2 * cr[2] - 2);
+          img.Set(x, y, Mix(base, rim ? C(255, 244, 226) : C(214, 150, 150), rim ? 120 : 90));
+        }
+  // stars, thinning towards the horizon
+  Rng stars(0x5EED57A5u);
+  for (int i = 0; i < 260; ++i) {
+    const int x = stars.Below(kW), y = stars.Below(300);
+    if (stars.Below(300) < y) continue;
+    if (Dist2Sq(x, y, kMoonX2, kMoonY2) < 4 * 70 * 70) continue;
+    const int kind = stars.Below(10);
+    const Rgb lit = kind < 6 ? C(150, 140, 200) : kind < 9 ? C(220, 214, 255) : kWhite;
+    img.Set(x, y, lit);
+    if (kind == 9) {
+      const Rgb arm = C(170, 160, 230);
+      img.Set(x - 1, y, arm);
+      img.Set(x + 1, y, arm);
+      img.Set(x, y - 1, arm);
+      img.Set(x, y + 1, arm);
+    }
+  }
+  // far mountains, then near hills, each darker and nearer
+  const std::vector<int> far = Ridge(11u, 352, 90, kW);
+  const std::vector<int> near = Ridge(23u, 404, 60, kW);
+  for (int x = 0; x < kW; ++x) {
+    for (int y = far[static_cast<std::size_t>(x)]; y < kFloor; ++y) {
+      const int t = std::clamp((y - far[static_cast<std::size_t>(x)]) * 256 / 80, 0, 256);
+      img.Set(x, y, Dither(Blend(ToFine(C(120, 58, 122)), ToFine(C(76, 36, 96)), t), x, y));
+    }
+    img.Set(x, far[static_cast<std::size_t>(x)], C(170, 90, 140));
+    for (int y = near[static_cast<std::size_t>(x)]; y < kFloor; ++y) {
+      const int t = std::clamp((y - near[static_cast<std::size_t>(x)]) * 256 / 60, 0, 256);
+      img.Set(x, y, Dither(Blend(ToFine(C(58, 28, 78)), ToFine(C(34, 18, 54)), t), x, y));
+    }
+    img.Set(x, near[static_cast<std::size_t>(x)], C(96, 50, 110));
+  }
+  // floor: a walkway of stone slabs
+  for (int y = kFloor; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      Rgb c = kSteel[1];
+      const int row = y - kFloor;
+      if (row == 0) c = kSteel[4];
+      else if (row == 1) c = kSteel[3];
+      else if (row == 2) c = kSteel[2];
+      else if (row == 7) c = kSteel[0];
+      else if (row > 7) c = kSteel[1];
+      const int joint = (row < 7 ? x : x + 24) % 48;
+      if (row > 0 && (joint == 0)) c = kSteel[0];
+      if (row > 0 && joint == 1 && row != 7) c = kSteel[3];
+      img.Set(x, y, c);
+    }
+  // pads under the towers glow in the players' colours
+  for (int x = 30; x < 94; ++x) {
+    img.Set(x, kFloor, kAzure[5]);
+    img.Set(x, kFloor + 1, kAzure[3]);
+    img.Set(x + 510, kFloor, kCrimson[5]);
+    img.Set(x + 510, kFloor + 1, kCrimson[3]);
+  }
+  // ammunition trays at the top corners
+  for (int side = 0; side < 2; ++side) {
+    const int x0 = side == 0 ? 8 : 460, x1 = side == 0 ? 190 : 642;
+    for (int y = 6; y <= 46; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const bool inside = InEllipse2(x, y, 2 * x0 + 12, 2 * 6 + 12, 12, 12) || (x >= x0 + 6 && x <= x1 - 6) ||
+                            (y >= 12 && y <= 40) || InEllipse2(x, y, 2 * x1 - 10, 2 * 40 + 2, 12, 12) ||
+                            InEllipse2(x, y, 2 * x0 + 12, 2 * 40 + 2, 12, 12) || InEllipse2(x, y, 2 * x1 - 10, 2 * 6 + 12, 12, 12);
+        if (!inside) continue;
+        const Rgb base = img.Get(x, y);
+        const bool edge = y == 6 || y == 46 || x == x0 || x == x1;
+        img.Set(x, y, edge ? C(90, 70, 140) : Mix(base, C(8, 6, 20), 150));
+      }
+    for (int d = 1; d <= 5; ++d) {
+      const int ix = side == 0 ? 35 * d - 22 : 640 - 35 * d;
+      for (int y = 10; y < 42; ++y)
+        for (int x = ix; x < ix + 32; ++x)
+          if (InDisc2(x, y, 2 * ix + 32, 2 * 10 + 32, 26)) {
+            const bool rim = !InDisc2(x, y, 2 * ix + 32, 2 * 10 + 34, 22);
+            img.Set(x, y, rim ? C(70, 56, 112) : C(20, 14, 40));
+          }
+    }
+  }
+  return img;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Icons: a small tower beside a big Z, on a night-sky tile.
+
+RgbaImage MakeIcon64(const Image& sheet) {
+  RgbaImage icon(64, 64);
+  Image layer(64, 64);
+  Mask tile(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool in = std::min(x, 63 - x) + std::min(y, 63 - y) >= 5 || (std::min(x, 63 - x) >= 2 && std::min(y, 63 - y) >= 2);
+      tile.Set(x, y, in);
+      if (!in) continue;
+      const bool edge = !tile.Get(x, y) || std::min(x, 63 - x) == 0 || std::min(y, 63 - y) == 0;
+      Rgb c = Dither(SkyAt(y * 5, 392), x, y);
+      if (edge) c = kInk;
+      layer.Set(x, y, c);
+    }
+  // tower of three half-size units, sampled from the sheet
+  auto half = [&](const Rect& src, int dx, int dy, int rows) {
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < src.w / 2; ++x) {
+        const Rgb c = sheet.Get(src.x + 2 * x, src.y + 2 * y);
+        if (!(c == kBlack)) layer.Set(dx + x, dy + y, c);
+      }
+  };
+  half(kBase1, 4, 40, 22);
+  half(kUnit1, 4, 24, 16);
+  half(kUnit1, 4, 8, 16);
+  // the Z at double size
+  const Rect z = GlyphCell(GlyphCellOf('Z'));
+  for (int y = 0; y < 42; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const Rgb c = sheet.Get(z.x + x / 2, z.y + y / 2);
+      if (!(c == kBlack)) layer.Set(24 + x, 12 + y, c);
+    }
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const Rgb c = layer.Get(x, y);
+      if (tile.Get(x, y)) icon.Set(x, y, {c.r, c.g, c.b, 255});
+    }
+  return icon;
+}
+
+// Scales with box filtering (down) or pixel doubling (up), alpha-weighted.
+RgbaImage ResizeIcon(const RgbaImage& src, int size) {
+  RgbaImage out(size, size);
+  const int n = src.Width();
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      if (size >= n) {
+        out.Set(x, y, src.Get(x * n / size, y * n / size));
+        continue;
+      }
+      // area of source pixels covered by this output pixel, in units of 1/size
+      std::int64_t sr = 0, sg = 0, sb = 0, sa = 0, area = 0;
+      for (int sy = y * n / size; sy <= ((y + 1) * n - 1) / size; ++sy)
+        for (int sx = x * n / size; sx <= ((x + 1) * n - 1) / size; ++sx) {
+          const int wx = std::min((sx + 1) * size, (x + 1) * n) - std::max(sx * size, x * n);
+          const int wy = std::min((sy + 1) * size, (y + 1) * n) - std::max(sy * size, y * n);
+          const std::int64_t w = static_cast<std::int64_t>(wx) * wy;
+          const Rgba c = src.Get(sx, sy);
+          sr += w * c.r * c.a;
+          sg += w * c.g * c.a;
+          sb += w * c.b * c.a;
+          sa += w * c.a;
+          area += w;
+        }
+      Rgba c{};
+      if (sa > 0) c = {U8(static_cast<int>(sr / sa)), U8(static_cast<int>(sg / sa)), U8(static_cast<int>(sb / sa)), U8(static_cast<int>(sa / area))};
+      out.Set(x, y, c);
+    }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preview: the screens composed from the sheets the way the game draws them.
+
+class Screen {
+ public:
+  Screen(const Image& chr, const Image& back) : chr_(chr), back_(back), img_(640, 480) {}
+  Image& Picture() { return img_; }
+
+  void Background() { Opaque(0, 0, 0, 0, 640, 480); }
+
+  void Opaque(int x, int y, int sx, int sy, int w, int h) { Copy(back_, x, y, sx, sy, w, h, false); }
+  void Keyed(int x, int y, int sx, int sy, int w, int h) { Copy(chr_, x, y, sx, sy, w, h, true); }
+
+  void ScaledKeyed(int x, int y, int w, int h, int sx, int sy, int sw, int sh) {
+    if (x < 0 || y < 0 || x + w > 640 || y + h > 480) return;
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) {
+        const Rgb c = chr_.Get(sx + i * sw / w, sy + j * sh / h);
+        if (!(c == kBlack)) img_.Set(x + i, y + j, c);
+      }
+  }
+
+  // A box with ellipse corners, outline one pixel wide; style 4 fills with an upward hatch.
+  void RoundedBox(int x, int y, int w, int h, int cw, int ch, int style, Rgb line, Rgb fill) {
+    const int rx = cw / 2, ry = ch / 2;
+    auto inside = [&](int px, int py) {
+      if (px < x || py < y || px >= x + w || py >= y + h) return false;
+      const int cx = px < x + rx ? x + rx : (px >= x + w - rx ? x + w - rx : px);
+      const int cy = py < y + ry ? y + ry : (py >= y + h - ry ? y + h - ry : py);
+      if (cx == px || cy == py) return true;
+      return InEllipse2(px, py, 2 * cx, 2 * cy, 2 * rx, 2 * ry);
+    };
+    for (int py = std::max(0, y); py < std::min(480, y + h); ++py)
+      for (int px = std::max(0, x); px < std::min(640, x + w); ++px) {
+        if (!inside(px, py)) continue;
+        const bool edge = !inside(px - 1, py) || !inside(px + 1, py) || !inside(px, py - 1) || !inside(px, py + 1);
+        if (edge) img_.Set(px, py, line);
+        else if (style == 0 || ((px + py) % 8 == 0)) img_.Set(px, py, fill);
+      }
+  }
+
+  void Panels() {
+    RoundedBox(30, -20, 230, 80, 10, 10, 0, kPanelLine, kPanelFill);
+    RoundedBox(30, 100, 230, 400, 10, 10, 0, kPanelLine, kPanelFill);
+  }
+
+  void Cursor(int y) { RoundedBox(10, y, 270, 40, 5, 5, 4, kCursorLine, kCursorHatch); }
+
+  void Text(std::string_view text, int x, int y, int spacing, int shake, Rng& rng) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const int n = GlyphCellOf(text[i]);
+      const int r1 = rng.Below(3) * shake, r2 = rng.Below(3) * shake;
+      const Rect cell = GlyphCell(n);
+      Keyed(x + static_cast<int>(i) * (21 + spacing) - r1, y - r2, cell.x, cell.y, 21, 21);
+    }
+  }
+
+  void Backdrop(int scrollPhase) {
+    ScaledKeyed(0, 0, 640, 480, kBackdropCell.x, kBackdropCell.y, 16, 16);
+    for (int i = 0; i < 4; ++i)
+      for (int k = 0; k < 3; ++k)
+        Keyed((200 * i + 150 * k) % 800, ((scrollPhase + 240 * k) % 720) - 120, kBackdropSprite.x, kBackdropSprite.y, 112, 80);
+  }
+
+  void Title(const std::array<int, 4>& lift) {
+    const std::array<int, 4> cells{25, 4, 15, 0};
+    for (int i = 0; i < 4; ++i) {
+      const int n = cells[static_cast<std::size_t>(i)];
+      ScaledKeyed(350 + 70 * i, 50 - lift[static_cast<std::size_t>(i)], 64, 128, 294 + 21 * (n % 16), 21 * (n / 16), 21, 21);
+    }
+  }
+
+  // The picture as the 16-bit display shows it.
+  RgbaImage Shown() const {
+    RgbaImage out(640, 480);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const Rgb c = img_.Get(x, y);
+        out.Set(x, y, {Widen(c.r >> 3, 31), Widen(c.g >> 2, 63), Widen(c.b >> 3, 31), 255});
+      }
+    return out;
+  }
+
+ private:
+  void Copy(const Image& src, int x, int y, int sx, int sy, int w, int h, bool keyed) {
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) {
+        const int dx = x + i, dy = y + j;
+        if (dx < 0 || dy < 0 || dx >= 640 || dy >= 480) continue;
+        const Rgb c = src.Get(sx + i, sy + j);
+        if (keyed && ((c.r >> 3) | (c.g >> 2) | (c.b >> 3)) == 0) continue;
+        img_.Set(dx, dy, c);
+      }
+  }
+
+  const Image& chr_;
+  const Image& back_;
+  Image img_;
+};
+
+// The sheet on a grey checkerboard, so that black (transparent) shows as holes.
+RgbaImage ContactSheet(const Image& sheet, int factor) {
+  RgbaImage out(sheet.Width() * factor, sheet.Height() * factor);
+  for (int y = 0; y < out.Height(); ++y)
+    for (int x = 0; x < out.Width(); ++x) {
+      const Rgb c = sheet.Get(x / factor, y / factor);
+      if (c == kBlack) {
+        const std::uint8_t g = ((x / 12 + y / 12) & 1) ? 150 : 110;
+        out.Set(x, y, {g, g, g, 255});
+      } else {
+        out.Set(x, y, {c.r, c.g, c.b, 255});
+      }
+    }
+  return out;
+}
+
+std::array<int, 4> TitleLift(int frame) {
+  std::array<int, 4> lift{};
+  for (int i = 0; i < 4; ++i) {
+    const int angle = (45 * i + 6 * frame) % 180;
+    lift[static_cast<std::size_t>(i)] = static_cast<int>(std::nearbyint(30.0 * std::sin(angle * 3.14 / 180.0)));
+  }
+  return lift;
+}
+
+void DrawModeMenu(Screen& s, int cursor, int frame, Rng& rng) {
+  s.Background();
+  s.Backdrop((20 * frame) % 720);
+  s.Panels();
+  s.Text("SELECT", 40, 10, 17, 1, rng);
+  s.Text("GAMEMODE", 40, 35, 7, 1, rng);
+  s.Cursor(110 + 40 * cursor);
+  const std::array<std::string_view, 3> items{"SINGLE", "BATTLE", "OPTION"};
+  for (int i = 0; i < 3; ++i) s.Text(items[static_cast<std::size_t>(i)], 40, 120 + 40 * i, 17, i == cursor ? 1 : 0, rng);
+  s.Title(TitleLift(frame));
+}
+
+void DrawOptionScreen(Screen& s, int cursor, int frame, Rng& rng) {
+  s.Background();
+  s.Backdrop((20 * frame) % 720);
+  s.Panels();
+  s.Text("OPTION", 40, 10, 17, 1, rng);
+  s.Cursor(110 + 80 * cursor);
+  s.Text("PLAYER1", 40, 120, 10, cursor == 0, rng);
+  s.Text("KEY1", 140, 150, 10, cursor == 0, rng);
+  s.Text("PLAYER2", 40, 200, 10, cursor == 1, rng);
+  s.Text("JOY2", 140, 230, 10, cursor == 1, rng);
+  s.Text("OK", 40, 280, 25, cursor == 2, rng);
+  s.Text("CANCEL", 40, 360, 17, cursor == 3, rng);
+  s.Title(TitleLift(frame));
+}
+
+void DrawPanelSwap(Screen& s, int t, int frame) {
+  s.Background();
+  s.Backdrop((20 * frame) % 720);
+  s.RoundedBox(30, t - 380, 230, 440, 10, 10, 0, kPanelLine, kPanelFill);
+  s.RoundedBox(30, t + 100, 230, 400 - t, 10, 10, 0, kPanelLine, kPanelFill);
+  s.RoundedBox(30, t - 490, 230, 70, 10, 10, 0, kPanelLine, kPanelFill);
+  s.Title(TitleLift(frame));
+}
+
+void DrawCurtain(Screen& s, int t, int frame, Rng& rng) {
+  DrawModeMenu(s, 0, frame, rng);
+  s.Opaque(0, 0, 320 - t, 0, t, 480);
+  s.Opaque(640 - t, 0, 320, 0, t, 480);
+}
+
+void DrawMatch(Screen& s, Rng& rng) {
+  s.Background();
+  struct Side {
+    Rect base, unit, marker, shot;
+    int x, selected, units, ammo;
+    std::vector<std::array<int, 2>> shots;
+  };
+  const std::array<Side, 2> sides{{{kBase1, kUnit1, kMarker1, kShot1, 30, 0, 4, 3, {{{170, 388}, {330, 324}}}},
+                                   {kBase2, kUnit2, kMarker2, kShot2, 540, 2, 5, 4, {{{420, 356}}}}}};
+  for (int p = 0; p < 2; ++p) {
+    const Side& side = sides[static_cast<std::size_t>(p)];
+    std::array<int, 8> ys{};
+    for (int b = 0; b < side.units; ++b) ys[static_cast<std::size_t>(b)] = 420 - 32 * b;
+    s.Keyed(side.x, ys[0], side.base.x, side.base.y, 64, 47);
+    for (int b = 1; b < side.units; ++b) s.Keyed(side.x, ys[static_cast<std::size_t>(b)], side.unit.x, side.unit.y, 64, 32);
+    s.Keyed(side.x, ys[static_cast<std::size_t>(side.selected)], side.marker.x, side.marker.y, 64, 32);
+    for (const auto& shot : side.shots) s.Keyed(shot[0] + rng.Below(5), shot[1] + rng.Below(5), side.shot.x, side.shot.y, 32, 32);
+    for (int d = 1; d <= side.ammo; ++d) s.Keyed(p == 0 ? 35 * d - 22 : 640 - 35 * d, 10, side.shot.x, side.shot.y, 32, 32);
+  }
+  // a hit effect in mid flight, as the game's effect step draws it
+  const int age = 14, ex = 520, ey = 300;
+  for (int b = 0; b <= age / 5 + 1; ++b) {
+    const double sn = std::sin(static_cast<double>(b));
+    const int sx = 256 + 16 * rng.Below(2), sy = 16 * rng.Below(2);
+    const int d = 78 - (3 * age) / 2;
+    const int dx = static_cast<int>(std::nearbyint(ex - age * sn + 20));
+    const double fall = (age + b) / 5.0;
+    const int dy = static_cast<int>(std::nearbyint(ey - 2 * (age + rng.Below(5)) + fall * fall));
+    s.ScaledKeyed(dx, dy, d, d, sx, sy, 16, 16);
+  }
+}
+
+// A part of a screen, enlarged, for a close look.
+RgbaImage Crop(const RgbaImage& src, int x0, int y0, int w, int h, int factor) {
+  RgbaImage out(w * factor, h * factor);
+  for (int y = 0; y < out.Height(); ++y)
+    for (int x = 0; x < out.Width(); ++x) out.Set(x, y, src.Get(x0 + x / factor, y0 + y / factor));
+  return out;
+}
+
+bool WritePreview(const std::filesystem::path& dir, const Image& chr, const Image& back) {
+  bool ok = WriteFile(dir / "sheet.png", EncodePng(ContactSheet(chr, 3)));
+  Rng rng(7);
+  {
+    Screen s(chr, back);
+    DrawModeMenu(s, 1, 3, rng);
+    ok = WriteFile(dir / "menu.png", EncodePng(s.Shown())) && ok;
+    ok = WriteFile(dir / "menu_words.png", EncodePng(Crop(s.Shown(), 0, 0, 290, 240, 3))) && ok;
+    ok = WriteFile(dir / "menu_title.png", EncodePng(Crop(s.Shown(), 340, 10, 300, 180, 3))) && ok;
+  }
+  {
+    Screen s(chr, back);
+    DrawOptionScreen(s, 0, 11, rng);
+    ok = WriteFile(dir / "option.png", EncodePng(s.Shown())) && ok;
+  }
+  {
+    Screen s(chr, back);
+    DrawPanelSwap(s, 230, 20);
+    ok = WriteFile(dir / "swap.png", EncodePng(s.Shown())) && ok;
+  }
+  {
+    Screen s(chr, back);
+    DrawCurtain(s, 181, 8, rng);
+    ok = WriteFile(dir / "curtain.png", EncodePng(s.Shown())) && ok;
+  }
+  {
+    Screen s(chr, back);
+    DrawMatch(s, rng);
+    ok = WriteFile(dir / "match.png", EncodePng(s.Shown())) && ok;
+    ok = WriteFile(dir / "match_left.png", EncodePng(Crop(s.Shown(), 0, 0, 220, 480, 2))) && ok;
+    ok = WriteFile(dir / "match_right.png", EncodePng(Crop(s.Shown(), 420, 0, 220, 480, 2))) && ok;
+  }
+  {
+    Screen s(chr, back);
+    s.Background();
+    ok = WriteFile(dir / "back.png", EncodePng(s.Shown())) && ok;
+  }
+  // every icon size side by side on a checkerboard
+  const RgbaImage icon = MakeIcon64(chr);
+  RgbaImage board(48 + 64 + 128 + 256 + 50, 266);
+  for (int y = 0; y < board.Height(); ++y)
+    for (int x = 0; x < board.Width(); ++x) {
+      const std::uint8_t g = ((x / 8 + y / 8) & 1) ? 200 : 170;
+      board.Set(x, y, {g, g, g, 255});
+    }
+  int at = 5;
+  for (const int size : {48, 64, 128, 256}) {
+    const RgbaImage img = ResizeIcon(icon, size);
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const Rgba c = img.Get(x, y), b = board.Get(at + x, 5 + y);
+        const int a = c.a;
+        board.Set(at + x, 5 + y, {U8((c.r * a + b.r * (255 - a)) / 255), U8((c.g * a + b.g * (255 - a)) / 255), U8((c.b * a + b.b * (255 - a)) / 255), 255});
+      }
+    at += size + 10;
+  }
+  ok = WriteFile(dir / "icons.png", EncodePng(board)) && ok;
+  return ok;
+}
+
+int Run(int argc, char** argv) {
+  if (argc == 3 && std::string_view(argv[1]) == "--preview") {
+    const Image chr = MakeCharacterSheet();
+    const Image back = MakeArena();
+    return WritePreview(argv[2], chr, back) ? 0 : 1;
+  }
+  if (argc != 2) {
+    std::cerr << "usage: make_art ROOT | make_art --preview DIR\n";
+    return 2;
+  }
+  const std::filesystem::path root = argv[1];
+  const Image chr = MakeCharacterSheet();
+  const Image back = MakeArena();
+  const RgbaImage icon = MakeIcon64(chr);
+  bool ok = WriteFile(root / "assets" / "chr.bmp", EncodeBmp24(chr));
+  ok = WriteFile(root / "assets" / "back.bmp", EncodeBmp24(back)) && ok;
+  ok = WriteFile(root / "assets" / "icon.bmp", EncodeBmp32(icon)) && ok;
+  for (const int size : {48, 64, 128, 256})
+    ok = WriteFile(root / "packaging" / "icons" / ("zepa-" + std::to_string(size) + ".png"), EncodePng(ResizeIcon(icon, size))) && ok;
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return Run(argc, argv); }
