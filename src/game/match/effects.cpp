@@ -1,0 +1,63 @@
+// Hit effects: a burst of flickering particles at the place of every hit, aged and drawn once per
+// frame over everything else.
+#include <cmath>
+
+#include "app/program.h"
+#include "game/match/match_steps.h"
+
+namespace zepa {
+
+namespace {
+constexpr int kSpawnSlots = 30;  // entry 30 is aged and drawn but never filled, deliberately
+constexpr int16_t kLifetime = 50;
+constexpr int kParticleCell = 16;
+constexpr int kParticleSheetX = 256;
+}  // namespace
+
+void SpawnEffect(MatchState& m, double x, double y) {
+  for (int i = 0; i < kSpawnSlots; ++i) {
+    Effect& effect = m.Effects[i];
+    if (effect.active == kTrue) continue;
+    effect.active = kTrue;
+    effect.x = x;
+    effect.y = y;
+    effect.age = 0;
+    return;
+  }
+}
+
+int ParticleCount(int16_t age) { return age / 5 + 2; }
+
+Particle EffectParticle(const Effect& effect, int b, double r1, double r2, double r3) {
+  const double s = std::sin(static_cast<double>(b));
+  const double age = effect.age;
+  const double lift = (age + b) / 5;
+  Particle particle;
+  particle.sourceX = kParticleSheetX + kParticleCell * static_cast<int>(std::floor(2 * r2));
+  particle.sourceY = kParticleCell * static_cast<int>(std::floor(2 * r3));
+  particle.size = 78 - static_cast<int>(std::floor(1.5 * age));
+  // Halves go to the even neighbour (the default rounding mode).
+  particle.x = static_cast<int>(std::nearbyint(std::floor(effect.x) - age * s + 20));
+  particle.y = static_cast<int>(std::nearbyint(std::floor(effect.y) - 2 * (age + std::floor(5 * r1)) + lift * lift));
+  return particle;
+}
+
+void UpdateEffects(Program& p) {
+  for (Effect& effect : p.match.Effects) {
+    if (effect.active != kTrue) continue;
+    ++effect.age;
+    if (effect.age == kLifetime) effect.active = kFalse;  // still drawn this once
+    const int count = ParticleCount(effect.age);
+    for (int b = 0; b < count; ++b) {
+      const double r1 = p.random.Next();
+      const double r2 = p.random.Next();
+      const double r3 = p.random.Next();
+      const Particle particle = EffectParticle(effect, b, r1, r2, r3);
+      // Not clipped: a particle reaching past an edge is refused and simply not drawn this frame.
+      p.graphics.BlitScaledKeyed(particle.x, particle.y, particle.size, particle.size, kCharacterSheet,
+                                 particle.sourceX, particle.sourceY, kParticleCell, kParticleCell);
+    }
+  }
+}
+
+}  // namespace zepa
