@@ -28,10 +28,10 @@ Picture Graphics::LoadSheetPicture(const char* fileName) {
       return host_.LoadPicture(path);
     } catch (const PlatformError& error) {
       if (error.Number() != kErrorFileNotFound) throw;
-      looked += "\n  " + path;
+      looked += std::string("\n  ") + error.what();
     }
   }
-  throw PlatformError(std::string("Cannot find the picture ") + fileName + "; looked for it at:" + looked,
+  throw PlatformError(std::string("Cannot find the picture ") + fileName + ". Looked for it in every place:" + looked,
                       kErrorFileNotFound);
 }
 

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds Zepa and starts it. Installs what is missing first.
+set -euo pipefail
+cd "$(dirname "$0")"
+. scripts/deps.sh
+need_packages g++ cmake make libsdl2-dev
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZEPA_BUILD_TESTS=OFF >/dev/null
+cmake --build build -j"$(nproc)"
+exec ./build/zepa
