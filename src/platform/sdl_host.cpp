@@ -102,7 +102,11 @@ void SdlHost::OpenDisplay() {
 
 void SdlHost::SetWindowIcon() {
   // The icon is a nicety: a missing or broken file leaves the window manager's default.
-  SDL_Surface* icon = SDL_LoadBMP((ProgramFolder() + "icon.bmp").c_str());
+  SDL_Surface* icon = nullptr;
+  for (const std::string& folder : PictureFolders()) {
+    icon = SDL_LoadBMP((folder + "icon.bmp").c_str());
+    if (icon != nullptr) break;
+  }
   if (icon == nullptr) return;
   SDL_SetWindowIcon(window_.get(), icon);
   SDL_FreeSurface(icon);
