@@ -771,7 +771,8 @@ void DrawShot(Image& img, int ox, int oy, const Ramp& team, bool fliesRight) {
     }
 }
 
-// Particles of a hit: a star spark, an ember, a shard of armour and a ring of light.
+// Particles of a hit: a star spark, an ember, a shard of hot armour and a ring of light. They
+// glow without dark outlines, since the game enlarges them up to five times.
 void DrawParticles(Image& img, int ox, int oy) {
   // star
   for (int y = 0; y < 16; ++y)
@@ -796,7 +797,7 @@ void DrawParticles(Image& img, int ox, int oy) {
       else if (d < 230) c = kCrimson[3];
       img.Set(ox + 16 + x, oy + y, c);
     }
-  // shard
+  // shard of hot armour, glowing at its edges
   const std::vector<std::array<int, 2>> shard{{4, 6}, {20, 2}, {29, 12}, {24, 28}, {8, 26}, {2, 16}};
   Mask shardMask(16, 16);
   for (int y = 0; y < 16; ++y)
@@ -804,14 +805,14 @@ void DrawParticles(Image& img, int ox, int oy) {
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) {
       if (!shardMask.Get(x, y)) {
-        if (shardMask.Near(x, y, true)) img.Set(ox + x, oy + 16 + y, kInk);
+        if (shardMask.Near(x, y, false)) img.Set(ox + x, oy + 16 + y, kCrimson[2]);
         continue;
       }
-      Rgb c = kSteel[3];
-      if (!shardMask.Get(x, y - 1) || !shardMask.Get(x - 1, y)) c = kSteel[5];
-      else if (!shardMask.Get(x, y + 1) || !shardMask.Get(x + 1, y)) c = kSteel[1];
-      else if (x + y < 13) c = kSteel[4];
-      else if (x > 9) c = kSteel[2];
+      Rgb c = kGold[3];
+      if (!shardMask.Get(x, y - 1) || !shardMask.Get(x - 1, y)) c = kGold[5];
+      else if (!shardMask.Get(x, y + 1) || !shardMask.Get(x + 1, y)) c = kCrimson[3];
+      else if (x + y < 12) c = kGold[4];
+      else if (x + y > 18) c = kGold[2];
       img.Set(ox + x, oy + 16 + y, c);
     }
   // ring
@@ -826,38 +827,65 @@ void DrawParticles(Image& img, int ox, int oy) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The sky, shared by the arena, the menu tiles and the icon
+
+// Sky colours from the top of the screen to the horizon.
+constexpr std::array<Rgb, 6> kSky{C(14, 10, 40), C(30, 18, 70), C(62, 30, 104), C(116, 46, 124), C(190, 80, 118), C(246, 150, 100)};
+
+constexpr int kHorizon = 392;
+
+Fine SkyAt(int y, int horizon) {
+  // piecewise blend over five equal bands
+  const int span = horizon * 256 / 5;
+  const int pos = std::clamp(y * 256, 0, horizon * 256 - 1);
+  const int band = pos / span;
+  const int t = (pos - band * span) * 256 / span;
+  return Blend(ToFine(kSky[static_cast<std::size_t>(band)]), ToFine(kSky[static_cast<std::size_t>(band + 1)]), t);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Menu backdrop: a calm tile pattern and a faint falling crystal.
 
-constexpr Rgb kTileDark = C(34, 22, 64);
-constexpr Rgb kTileMid = C(44, 30, 80);
-constexpr Rgb kTileLine = C(56, 40, 98);
 
 void DrawBackdropCell(Image& img, int ox, int oy) {
-  // Stretched over the screen, every pixel becomes a 40 x 30 tile: a dusk gradient from the top
-  // down, checkered one shade apart so it reads as tiles without drawing the eye.
-  for (int y = 0; y < 16; ++y)
+  // Stretched over the screen, every pixel becomes a 40 x 30 tile. The upper ten rows are the
+  // arena's sky in coarse tiles, a little darker and checkered one shade apart, so they read as a
+  // pattern without drawing the eye; the rows below are left open and the arena's real horizon,
+  // hills and floor show through them.
+  for (int y = 0; y < 10; ++y)
     for (int x = 0; x < 16; ++x) {
-      const Fine top = ToFine(C(20, 14, 48)), bottom = ToFine(C(70, 32, 98));
-      Fine c = Blend(top, bottom, y * 256 / 15);
-      if ((x + y) & 1) c = Blend(c, ToFine(C(90, 60, 140)), 28);
+      Fine c = Blend(SkyAt(30 * y + 15, kHorizon), ToFine(C(10, 6, 30)), 100 - 8 * y);
+      if ((x + y) & 1) c = Blend(c, ToFine(C(120, 90, 170)), 24);
       img.Set(ox + x, oy + y, C(c.r / 256, c.g / 256, c.b / 256));
     }
 }
 
+// Three falling stars with long faint tails: the pattern streams down the menu like a slow shower.
 void DrawBackdropSprite(Image& img, int ox, int oy) {
-  // a diamond outline with a dithered heart
-  for (int y = 0; y < 80; ++y)
-    for (int x = 0; x < 112; ++x) {
-      const int dx = std::abs(2 * x + 1 - 112), dy = std::abs(2 * y + 1 - 80);
-      const int d = dx * 80 + dy * 112;  // 0 at the centre, 112*80 at the tips
-      const int full = 112 * 78;
-      if (d > full) continue;
-      Rgb c = kBlack;
-      if (d > full - 560) c = kTileLine;
-      else if (d > full - 1200) c = kBlack;
-      else if (d < full / 2 && ((x + y) & 1) == 0) c = kTileLine;
-      if (!(c == kBlack)) img.Set(ox + x, oy + y, c);
+  struct Streak {
+    int x, head, length;
+  };
+  const std::array<Streak, 3> streaks{{{20, 70, 58}, {62, 40, 36}, {94, 76, 48}}};
+  const Rgb tailFaint = C(62, 44, 108), tail = C(86, 66, 140), glow = C(126, 104, 184), head = C(190, 176, 236);
+  for (const Streak& s : streaks) {
+    for (int i = 0; i < s.length; ++i) {
+      const int y = s.head - i;
+      // the tail fades out upwards: solid, then every other pixel, then every fourth
+      const int third = s.length / 3;
+      if (i > 2 * third && (y & 3) != 0) continue;
+      if (i > third && (y & 1) != 0) continue;
+      img.Set(ox + s.x, oy + y, i < 6 ? glow : (i < third ? tail : tailFaint));
+      if (i < third / 2) img.Set(ox + s.x + 1, oy + y, tailFaint);
     }
+    // a small four-pointed head
+    img.Set(ox + s.x, oy + s.head, head);
+    img.Set(ox + s.x + 1, oy + s.head, glow);
+    img.Set(ox + s.x - 1, oy + s.head, glow);
+    img.Set(ox + s.x, oy + s.head + 1, glow);
+    img.Set(ox + s.x, oy + s.head + 2, tail);
+    img.Set(ox + s.x - 2, oy + s.head, tail);
+    img.Set(ox + s.x + 2, oy + s.head, tail);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -883,149 +911,168 @@ Image MakeCharacterSheet() {
 // ---------------------------------------------------------------------------------------------
 // The arena
 
-// Sky colours from the top of the screen to the horizon.
-constexpr std::array<Rgb, 6> kSky{C(14, 10, 40), C(30, 18, 70), C(62, 30, 104), C(116, 46, 124), C(190, 80, 118), C(246, 150, 100)};
-
-Fine SkyAt(int y, int horizon) {
-  // piecewise blend over five equal bands
-  const int span = horizon * 256 / 5;
-  const int pos = std::clamp(y * 256, 0, horizon * 256 - 1);
-  const int band = pos / span;
-  const int t = (pos - band * span) * 256 / span;
-  return Blend(ToFine(kSky[static_cast<std::size_t>(band)]), ToFine(kSky[static_cast<std::size_t>(band + 1)]), t);
-}
-
-// Heights of a ridge line across the screen by midpoint displacement.
-std::vector<int> Ridge(std::uint32_t seed, int base, int roughness, int width) {
-  int size = 1;
-  while (size < width) size *= 2;
-  std::vector<int> h(static_cast<std::size_t>(size + 1), base);
+// Heights of a ridge line across the screen: smooth value noise, one octave per {period, amp}.
+std::vector<int> Ridge(std::uint32_t seed, int base, const std::vector<std::array<int, 2>>& octaves, int width) {
+  std::vector<int> h(static_cast<std::size_t>(width), base);
   Rng rng(seed);
-  h[0] = base + rng.Below(roughness) - roughness / 2;
-  h[static_cast<std::size_t>(size)] = base + rng.Below(roughness) - roughness / 2;
-  for (int step = size; step > 1; step /= 2) {
-    for (int i = 0; i + step <= size; i += step) {
-      const std::size_t mid = static_cast<std::size_t>(i + step / 2);
-      const int amp = std::max(1, roughness * step / size);
-      h[mid] = (h[static_cast<std::size_t>(i)] + h[static_cast<std::size_t>(i + step)]) / 2 + rng.Below(amp + 1) - amp / 2;
+  for (const auto& octave : octaves) {
+    const int period = octave[0], amp = octave[1];
+    std::vector<int> knots(static_cast<std::size_t>(width / period + 2));
+    for (int& k : knots) k = rng.Below(2 * amp + 1) - amp;
+    for (int x = 0; x < width; ++x) {
+      const int i = x / period;
+      const int t = (x % period) * 256 / period;
+      const int s = t * t * (3 * 256 - 2 * t) / (256 * 256);  // smoothstep, 0..256
+      const int a = knots[static_cast<std::size_t>(i)], b = knots[static_cast<std::size_t>(i + 1)];
+      h[static_cast<std::size_t>(x)] += a + (b - a) * s / 256;
     }
   }
-  h.resize(static_cast<std::size_t>(width));
   return h;
 }
 
+// Is pixel (x, y) inside the w x h box at (x0, y0) with corners rounded to radius r?
+bool InRoundedRect(int x, int y, int x0, int y0, int w, int h, int r) {
+  if (x < x0 || y < y0 || x >= x0 + w || y >= y0 + h) return false;
+  const int cx = std::clamp(x, x0 + r, x0 + w - 1 - r);
+  const int cy = std::clamp(y, y0 + r, y0 + h - 1 - r);
+  const int dx = x - cx, dy = y - cy;
+  return dx * dx + dy * dy <= r * r + r;
+}
+
+constexpr int kFloor = 467;
+
+// The match's arena under a dusk sky. Its middle columns lead the curtain that closes in from both
+// sides, so the moon sits on the centre line and splits into two halves there.
 Image MakeArena() {
   constexpr int kW = 640, kH = 480;
-  constexpr int kHorizon = 392;
-  constexpr int kFloor = 467;
   Image img(kW, kH);
-  // sky
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) img.Set(x, y, Dither(SkyAt(y, kHorizon), x, y));
-  // moon with a soft halo, in the middle where the curtain halves meet
-  constexpr int kMoonX2 = 640, kMoonY2 = 2 * 132, kMoonR2 = 2 * 46;
-  for (int y = 40; y < 240; ++y)
-    for (int x = 200; x < 440; ++x) {
-      const std::int64_t d = Dist2Sq(x, y, kMoonX2, kMoonY2);
-      const std::int64_t r = kMoonR2;
-      if (d <= r * r) {
-        Fine c = ToFine(C(252, 226, 196));
-        // craters and a shaded lower right
-        const std::int64_t shade = Dist2Sq(x, y, kMoonX2 - 40, kMoonY2 - 40);
-        c = Blend(c, ToFine(C(236, 170, 160)), static_cast<int>(std::min<std::int64_t>(200, shade * 200 / (r * r * 4))));
-        img.Set(x, y, Dither(c, x, y));
-      } else {
-        const std::int64_t outer = (r + 60) * (r + 60);
-        if (d < outer) {
-          const int t = static_cast<int>((outer - d) * 70 / (outer - r * r));
-          img.Set(x, y, Dither(Blend(SkyAt(y, kHorizon), ToFine(C(250, 200, 190)), t), x, y));
-        }
-      }
-    }
-  const std::array<std::array<int, 3>, 5> craters{{{300, 118, 9}, {334, 150, 7}, {318, 104, 5}, {344, 120, 4}, {306, 152, 5}}};
-  for (const auto& cr : craters)
-    for (int y = cr[1] - cr[2]; y <= cr[1] + cr[2]; ++y)
-      for (int x = cr[0] - cr[2]; x <= cr[0] + cr[2]; ++x)
-        if (InDisc2(x, y, 2 * cr[0], 2 * cr[1], 2 * cr[2])) {
-          const Rgb base = img.Get(x, y);
-          const bool rim = !InDisc2(x, y, 2 * cr[0] + 2, 2 * cr[1] + 2, 2 * cr[2] - 2);
-          img.Set(x, y, Mix(base, rim ? C(255, 244, 226) : C(214, 150, 150), rim ? 120 : 90));
-        }
-  // stars, thinning towards the horizon
+
+  // stars, thinning towards the horizon, none too near the moon
+  constexpr int kMoonX2 = 640, kMoonY2 = 2 * 128, kMoonR2 = 2 * 44;
   Rng stars(0x5EED57A5u);
-  for (int i = 0; i < 260; ++i) {
-    const int x = stars.Below(kW), y = stars.Below(300);
-    if (stars.Below(300) < y) continue;
-    if (Dist2Sq(x, y, kMoonX2, kMoonY2) < 4 * 70 * 70) continue;
-    const int kind = stars.Below(10);
-    const Rgb lit = kind < 6 ? C(150, 140, 200) : kind < 9 ? C(220, 214, 255) : kWhite;
+  for (int i = 0; i < 300; ++i) {
+    const int x = stars.Below(kW), y = stars.Below(300), fade = stars.Below(300), kind = stars.Below(16);
+    if (fade < y || Dist2Sq(x, y, kMoonX2, kMoonY2) < 4 * 80 * 80) continue;
+    const Rgb lit = kind < 9 ? C(130, 110, 190) : kind < 14 ? C(210, 200, 255) : kWhite;
     img.Set(x, y, lit);
-    if (kind == 9) {
-      const Rgb arm = C(170, 160, 230);
+    if (kind >= 14 && y < 220) {
+      const Rgb arm = C(150, 130, 220);
       img.Set(x - 1, y, arm);
       img.Set(x + 1, y, arm);
       img.Set(x, y - 1, arm);
       img.Set(x, y + 1, arm);
     }
   }
-  // far mountains, then near hills, each darker and nearer
-  const std::vector<int> far = Ridge(11u, 352, 90, kW);
-  const std::vector<int> near = Ridge(23u, 404, 60, kW);
+
+  // moon with a soft halo
+  for (int y = 20; y < 250; ++y)
+    for (int x = 180; x < 460; ++x) {
+      const std::int64_t d = Dist2Sq(x, y, kMoonX2, kMoonY2);
+      const std::int64_t r = kMoonR2;
+      if (d <= r * r) {
+        // lit from the upper left, the lower right rim falls into rose shadow
+        const std::int64_t shade = Dist2Sq(x, y, kMoonX2 - 36, kMoonY2 - 36);
+        const int t = static_cast<int>(std::min<std::int64_t>(210, shade * 150 / (r * r)));
+        img.Set(x, y, Dither(Blend(ToFine(C(255, 240, 214)), ToFine(C(226, 150, 156)), t), x, y));
+      } else {
+        const std::int64_t outer = (r + 70) * (r + 70);
+        if (d < outer) {
+          const std::int64_t u = (outer - d) * 256 / (outer - r * r);
+          const int t = static_cast<int>(u * u * 60 / (256 * 256));
+          img.Set(x, y, Dither(Blend(SkyAt(y, kHorizon), ToFine(C(255, 190, 190)), t), x, y));
+        }
+      }
+    }
+  const std::array<std::array<int, 3>, 6> craters{{{302, 116, 9}, {336, 146, 7}, {318, 100, 5}, {343, 114, 4}, {306, 146, 5}, {326, 126, 3}}};
+  for (const auto& cr : craters)
+    for (int y = cr[1] - cr[2]; y <= cr[1] + cr[2]; ++y)
+      for (int x = cr[0] - cr[2]; x <= cr[0] + cr[2]; ++x)
+        if (InDisc2(x, y, 2 * cr[0], 2 * cr[1], 2 * cr[2])) {
+          const Rgb base = img.Get(x, y);
+          const bool rim = !InDisc2(x, y, 2 * cr[0] + 2, 2 * cr[1] + 2, 2 * cr[2] - 1);
+          img.Set(x, y, Mix(base, rim ? C(255, 250, 236) : C(206, 140, 150), rim ? 110 : 80));
+        }
+
+  // far mountains with distant spires, then near hills: each layer darker and nearer
+  const std::vector<int> far = Ridge(11u, 348, {{{160, 34}, {40, 12}, {10, 3}}}, kW);
+  const std::vector<int> near = Ridge(23u, 410, {{{128, 16}, {32, 6}, {8, 1}}}, kW);
+  std::vector<int> farTop = far;
+  // old towers on the far ridge, crenellated: the duel has been fought here before
+  const std::array<std::array<int, 3>, 4> spires{{{166, 12, 34}, {210, 10, 18}, {420, 14, 42}, {460, 10, 22}}};
+  for (const auto& sp : spires)
+    for (int x = sp[0]; x < sp[0] + sp[1]; ++x) {
+      int top = far[static_cast<std::size_t>(sp[0] + sp[1] / 2)] - sp[2];
+      if (((x - sp[0]) / 2) % 2 == 1) top += 3;
+      farTop[static_cast<std::size_t>(x)] = std::min(farTop[static_cast<std::size_t>(x)], top);
+    }
   for (int x = 0; x < kW; ++x) {
-    for (int y = far[static_cast<std::size_t>(x)]; y < kFloor; ++y) {
-      const int t = std::clamp((y - far[static_cast<std::size_t>(x)]) * 256 / 80, 0, 256);
-      img.Set(x, y, Dither(Blend(ToFine(C(120, 58, 122)), ToFine(C(76, 36, 96)), t), x, y));
+    const int ft = farTop[static_cast<std::size_t>(x)];
+    for (int y = ft; y < kFloor; ++y) {
+      const int t = std::clamp((y - ft) * 256 / 90, 0, 256);
+      img.Set(x, y, Dither(Blend(ToFine(C(110, 52, 120)), ToFine(C(70, 34, 94)), t), x, y));
     }
-    img.Set(x, far[static_cast<std::size_t>(x)], C(170, 90, 140));
-    for (int y = near[static_cast<std::size_t>(x)]; y < kFloor; ++y) {
-      const int t = std::clamp((y - near[static_cast<std::size_t>(x)]) * 256 / 60, 0, 256);
-      img.Set(x, y, Dither(Blend(ToFine(C(58, 28, 78)), ToFine(C(34, 18, 54)), t), x, y));
-    }
-    img.Set(x, near[static_cast<std::size_t>(x)], C(96, 50, 110));
+    // rim light on the slopes that face the moon
+    const int slope = farTop[static_cast<std::size_t>(std::min(x + 1, kW - 1))] - ft;
+    const bool facing = (x < 320) ? slope < 0 : slope > 0;
+    img.Set(x, ft, facing ? C(200, 110, 150) : C(150, 76, 130));
+    if (facing) img.Set(x, ft + 1, C(150, 76, 130));
   }
+  for (const auto& sp : spires) {
+    const int wx = sp[0] + sp[1] / 2 - 1, wy = far[static_cast<std::size_t>(sp[0] + sp[1] / 2)] - sp[2] + 9;
+    img.Set(wx, wy, C(255, 214, 130));
+    img.Set(wx, wy + 1, C(236, 150, 90));
+    img.Set(wx + 1, wy, C(236, 150, 90));
+    img.Set(wx + 1, wy + 1, C(180, 100, 80));
+  }
+  for (int x = 0; x < kW; ++x) {
+    const int nt = near[static_cast<std::size_t>(x)];
+    for (int y = nt; y < kFloor; ++y) {
+      const int t = std::clamp((y - nt) * 256 / 50, 0, 256);
+      img.Set(x, y, Dither(Blend(ToFine(C(56, 26, 76)), ToFine(C(30, 16, 50)), t), x, y));
+    }
+    img.Set(x, nt, C(96, 48, 112));
+  }
+
   // floor: a walkway of stone slabs
   for (int y = kFloor; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
-      Rgb c = kSteel[1];
       const int row = y - kFloor;
-      if (row == 0) c = kSteel[4];
-      else if (row == 1) c = kSteel[3];
-      else if (row == 2) c = kSteel[2];
-      else if (row == 7) c = kSteel[0];
-      else if (row > 7) c = kSteel[1];
       const int joint = (row < 7 ? x : x + 24) % 48;
-      if (row > 0 && (joint == 0)) c = kSteel[0];
-      if (row > 0 && joint == 1 && row != 7) c = kSteel[3];
+      Rgb c = row == 0 ? kSteel[4] : row == 1 ? kSteel[3] : row == 2 ? kSteel[2] : row == 7 ? kSteel[0] : kSteel[1];
+      if (row > 0 && joint == 0) c = kSteel[0];
+      if (row > 0 && row != 7 && joint == 1) c = kSteel[2];
       img.Set(x, y, c);
     }
-  // pads under the towers glow in the players' colours
-  for (int x = 30; x < 94; ++x) {
-    img.Set(x, kFloor, kAzure[5]);
-    img.Set(x, kFloor + 1, kAzure[3]);
-    img.Set(x + 510, kFloor, kCrimson[5]);
-    img.Set(x + 510, kFloor + 1, kCrimson[3]);
+  // the towers' pads glow in the players' colours, with a shadow on the slabs below
+  for (int x = 28; x < 96; ++x) {
+    const bool end = x < 30 || x >= 94;
+    img.Set(x, kFloor, end ? kAzure[3] : kAzure[5]);
+    img.Set(x, kFloor + 1, kAzure[2]);
+    img.Set(x + 510, kFloor, end ? kCrimson[3] : kCrimson[5]);
+    img.Set(x + 510, kFloor + 1, kCrimson[2]);
   }
-  // ammunition trays at the top corners
+
+  // ammunition trays at the top corners, a socket under each icon place
   for (int side = 0; side < 2; ++side) {
-    const int x0 = side == 0 ? 8 : 460, x1 = side == 0 ? 190 : 642;
-    for (int y = 6; y <= 46; ++y)
-      for (int x = x0; x <= x1; ++x) {
-        const bool inside = InEllipse2(x, y, 2 * x0 + 12, 2 * 6 + 12, 12, 12) || (x >= x0 + 6 && x <= x1 - 6) ||
-                            (y >= 12 && y <= 40) || InEllipse2(x, y, 2 * x1 - 10, 2 * 40 + 2, 12, 12) ||
-                            InEllipse2(x, y, 2 * x0 + 12, 2 * 40 + 2, 12, 12) || InEllipse2(x, y, 2 * x1 - 10, 2 * 6 + 12, 12, 12);
-        if (!inside) continue;
+    const int x0 = side == 0 ? 7 : 459;
+    for (int y = 4; y < 49; ++y)
+      for (int x = x0; x < x0 + 184; ++x) {
+        if (!InRoundedRect(x, y, x0, 4, 184, 44, 8)) continue;
+        const bool edge = !InRoundedRect(x, y, x0 + 1, 5, 182, 42, 7);
         const Rgb base = img.Get(x, y);
-        const bool edge = y == 6 || y == 46 || x == x0 || x == x1;
-        img.Set(x, y, edge ? C(90, 70, 140) : Mix(base, C(8, 6, 20), 150));
+        img.Set(x, y, edge ? C(104, 84, 160) : Mix(base, C(8, 6, 22), 170));
       }
     for (int d = 1; d <= 5; ++d) {
       const int ix = side == 0 ? 35 * d - 22 : 640 - 35 * d;
       for (int y = 10; y < 42; ++y)
-        for (int x = ix; x < ix + 32; ++x)
-          if (InDisc2(x, y, 2 * ix + 32, 2 * 10 + 32, 26)) {
-            const bool rim = !InDisc2(x, y, 2 * ix + 32, 2 * 10 + 34, 22);
-            img.Set(x, y, rim ? C(70, 56, 112) : C(20, 14, 40));
-          }
+        for (int x = ix; x < ix + 32; ++x) {
+          if (!InDisc2(x, y, 2 * ix + 32, 2 * 10 + 32, 28)) continue;
+          const bool rim = !InDisc2(x, y, 2 * ix + 32, 2 * 10 + 33, 24);
+          const bool lowerRim = rim && y > 26;
+          img.Set(x, y, lowerRim ? C(96, 80, 150) : rim ? C(40, 30, 72) : C(18, 12, 38));
+        }
     }
   }
   return img;
@@ -1035,37 +1082,51 @@ Image MakeArena() {
 // Icons: a small tower beside a big Z, on a night-sky tile.
 
 RgbaImage MakeIcon64(const Image& sheet) {
-  RgbaImage icon(64, 64);
   Image layer(64, 64);
   Mask tile(64, 64);
   for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) tile.Set(x, y, InRoundedRect(x, y, 0, 0, 64, 64, 9));
+  for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
-      const bool in = std::min(x, 63 - x) + std::min(y, 63 - y) >= 5 || (std::min(x, 63 - x) >= 2 && std::min(y, 63 - y) >= 2);
-      tile.Set(x, y, in);
-      if (!in) continue;
-      const bool edge = !tile.Get(x, y) || std::min(x, 63 - x) == 0 || std::min(y, 63 - y) == 0;
-      Rgb c = Dither(SkyAt(y * 5, 392), x, y);
-      if (edge) c = kInk;
-      layer.Set(x, y, c);
+      if (!tile.Get(x, y)) continue;
+      const bool edge = !InRoundedRect(x, y, 1, 1, 62, 62, 8);
+      layer.Set(x, y, edge ? kInk : Dither(SkyAt(y * 6 - 20, kHorizon), x, y));
     }
-  // tower of three half-size units, sampled from the sheet
+  // a small moon behind the letter
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x)
+      if (InDisc2(x, y, 2 * 50, 2 * 13, 2 * 7)) layer.Set(x, y, Mix(C(255, 240, 214), C(226, 150, 156), std::max(0, (x + y - 56) * 10)));
+  // floor
+  for (int x = 1; x < 63; ++x) {
+    for (int y = 57; y < 63; ++y) layer.Set(x, y, y == 57 ? kSteel[4] : kSteel[1]);
+  }
+  // a tower of half-size units, each pixel the average of the four it stands for
   auto half = [&](const Rect& src, int dx, int dy, int rows) {
     for (int y = 0; y < rows; ++y)
       for (int x = 0; x < src.w / 2; ++x) {
-        const Rgb c = sheet.Get(src.x + 2 * x, src.y + 2 * y);
-        if (!(c == kBlack)) layer.Set(dx + x, dy + y, c);
+        int r = 0, g = 0, b = 0, lit = 0;
+        for (int k = 0; k < 4; ++k) {
+          const Rgb c = sheet.Get(src.x + 2 * x + (k & 1), src.y + 2 * y + (k >> 1));
+          if (c == kBlack) continue;
+          r += c.r;
+          g += c.g;
+          b += c.b;
+          ++lit;
+        }
+        if (lit >= 2) layer.Set(dx + x, dy + y, C(r / lit, g / lit, b / lit));
       }
   };
-  half(kBase1, 4, 40, 22);
-  half(kUnit1, 4, 24, 16);
-  half(kUnit1, 4, 8, 16);
-  // the Z at double size
+  half(kBase1, 4, 34, 23);
+  half(kUnit1, 4, 18, 16);
+  half(kUnit1, 4, 2, 16);
+  // the Z at double size, in front
   const Rect z = GlyphCell(GlyphCellOf('Z'));
   for (int y = 0; y < 42; ++y)
     for (int x = 0; x < 40; ++x) {
       const Rgb c = sheet.Get(z.x + x / 2, z.y + y / 2);
-      if (!(c == kBlack)) layer.Set(24 + x, 12 + y, c);
+      if (!(c == kBlack)) layer.Set(23 + x, 14 + y, c);
     }
+  RgbaImage icon(64, 64);
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) {
       const Rgb c = layer.Get(x, y);
