@@ -1013,8 +1013,8 @@ Image MakeArena() {
       const int t = std::clamp((y - ft) * 256 / 90, 0, 256);
       img.Set(x, y, Dither(Blend(ToFine(C(110, 52, 120)), ToFine(C(70, 34, 94)), t), x, y));
     }
-    // rim light on the slopes that face the moon
-    const int slope = farTop[static_cast<std::size_t>(std::min(x + 1, kW - 1))] - ft;
+    // rim light on the slopes that face the moon, judged over a few pixels so it does not flicker
+    const int slope = farTop[static_cast<std::size_t>(std::min(x + 3, kW - 1))] - farTop[static_cast<std::size_t>(std::max(x - 3, 0))];
     const bool facing = (x < 320) ? slope < 0 : slope > 0;
     img.Set(x, ft, facing ? C(200, 110, 150) : C(150, 76, 130));
     if (facing) img.Set(x, ft + 1, C(150, 76, 130));
@@ -1203,7 +1203,7 @@ class Screen {
         if (!inside(px, py)) continue;
         const bool edge = !inside(px - 1, py) || !inside(px + 1, py) || !inside(px, py - 1) || !inside(px, py + 1);
         if (edge) img_.Set(px, py, line);
-        else if (style == 0 || ((px + py) % 8 == 0)) img_.Set(px, py, fill);
+        else if (style == 0 || ((px + py) % 8 == 7)) img_.Set(px, py, fill);
       }
   }
 
@@ -1375,6 +1375,10 @@ RgbaImage Crop(const RgbaImage& src, int x0, int y0, int w, int h, int factor) {
 
 bool WritePreview(const std::filesystem::path& dir, const Image& chr, const Image& back) {
   bool ok = WriteFile(dir / "sheet.png", EncodePng(ContactSheet(chr, 3)));
+  {
+    const RgbaImage glyphs = ContactSheet(chr, 1);
+    ok = WriteFile(dir / "glyphs.png", EncodePng(Crop(glyphs, 294, 0, 338, 63, 4))) && ok;
+  }
   Rng rng(7);
   {
     Screen s(chr, back);
@@ -1387,6 +1391,7 @@ bool WritePreview(const std::filesystem::path& dir, const Image& chr, const Imag
     Screen s(chr, back);
     DrawOptionScreen(s, 0, 11, rng);
     ok = WriteFile(dir / "option.png", EncodePng(s.Shown())) && ok;
+    ok = WriteFile(dir / "option_words.png", EncodePng(Crop(s.Shown(), 0, 100, 290, 300, 2))) && ok;
   }
   {
     Screen s(chr, back);
@@ -1404,6 +1409,7 @@ bool WritePreview(const std::filesystem::path& dir, const Image& chr, const Imag
     ok = WriteFile(dir / "match.png", EncodePng(s.Shown())) && ok;
     ok = WriteFile(dir / "match_left.png", EncodePng(Crop(s.Shown(), 0, 0, 220, 480, 2))) && ok;
     ok = WriteFile(dir / "match_right.png", EncodePng(Crop(s.Shown(), 420, 0, 220, 480, 2))) && ok;
+    ok = WriteFile(dir / "match_towers.png", EncodePng(Crop(s.Shown(), 0, 300, 640, 180, 2))) && ok;
   }
   {
     Screen s(chr, back);
