@@ -39,7 +39,7 @@ void DrawModeMenu(Program& p) {
   for (const MenuWord& word : kItems) DrawMenuWord(p.graphics, p.random, word, cursor);
 }
 
-void PlaySingle(Program& p, MatchRunner runMatch) {
+void PlaySingle(Program& p, const MatchRunner& runMatch) {
   CurtainClose(p);
   int16_t& playerTwo = p.input.PlayerDevice[2];
   const int16_t remembered = playerTwo;
@@ -77,7 +77,7 @@ std::string_view DeviceLabel(const FrontEndState& state, int16_t device) {
   return state.DeviceName[device];
 }
 
-void ModeMenuPass(Program& p, int16_t device, MatchRunner runMatch) {
+void ModeMenuPass(Program& p, int16_t device, const MatchRunner& runMatch) {
   FrontEndState& fe = p.frontEnd;
   // The held value is what counts, not a new press: a button still down when a screen returns
   // chooses again. Deliberate.
@@ -100,7 +100,7 @@ void ModeMenuPass(Program& p, int16_t device, MatchRunner runMatch) {
   CursorStep(fe, p.input.InputState[device][AxisY], kLastModeItem);
 }
 
-void ModeMenuFrame(Program& p, MatchRunner runMatch) {
+void ModeMenuFrame(Program& p, const MatchRunner& runMatch) {
   p.graphics.BlitBackground();
   p.input.PollJoysticks();
   p.input.ReadKeyboard();
@@ -123,11 +123,10 @@ void ModeMenuFrame(Program& p, MatchRunner runMatch) {
   p.pacing.WaitFrame(kMenuFrameInterval);
 }
 
-void ModeMenuFrame(Program& p) { ModeMenuFrame(p, RunMatch); }
-
 void RunFrontEnd(Program& p) {
   p.frontEnd = FrontEndState{};
-  for (;;) ModeMenuFrame(p);
+  const MatchRunner runMatch = RunMatch;
+  for (;;) ModeMenuFrame(p, runMatch);
 }
 
 }  // namespace zepa

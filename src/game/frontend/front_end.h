@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace zepa {
@@ -30,15 +31,14 @@ struct FrontEndState {
 };
 
 // The match, as the mode menu starts it; tests hand in a stand-in.
-using MatchRunner = void (*)(Program&);
+using MatchRunner = std::function<void(Program&)>;
 
 // Shows the mode menu frame after frame; never returns (the process ends through shut-down).
 void RunFrontEnd(Program& program);
 
 // One frame of the mode menu, and one of its input passes with device `device`.
-void ModeMenuFrame(Program& program, MatchRunner runMatch);
-void ModeMenuFrame(Program& program);
-void ModeMenuPass(Program& program, int16_t device, MatchRunner runMatch);
+void ModeMenuFrame(Program& program, const MatchRunner& runMatch);
+void ModeMenuPass(Program& program, int16_t device, const MatchRunner& runMatch);
 
 // The device that input pass 1, 2 or 3 reads, from the players' current devices: key set 1 is read
 // by pass 3 unless a player's pass reads it already, in which case pass 3 gets the computer's row.
