@@ -1,0 +1,171 @@
+// Hit effects: the pool, the particles' number, size and place, and what survives a match.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "game/match/match_fixture.h"
+
+namespace zepa::test {
+namespace {
+
+class EffectTest : public MatchTest {
+ protected:
+  // A black back buffer: the test sheet has no black pixel, so anything drawn shows.
+  void ClearBackBuffer() {
+    DrawSurface& back = p.graphics.BackBuffer();
+    std::fill(back.Pixels(), back.Pixels() + back.Width() * back.Height(), uint16_t{0});
+  }
+  bool Drawn(int x, int y) const { return p.graphics.BackBuffer().At(x, y) != 0; }
+
+  struct Box {
+    int left = 640, top = 480, right = 0, bottom = 0;
+  };
+  Box DrawnBox() const {
+    Box box;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        if (!Drawn(x, y)) continue;
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1);
+        box.bottom = std::max(box.bottom, y + 1);
+      }
+    }
+    return box;
+  }
+};
+
+struct AgeCase {
+  int16_t age;
+  int particles;
+  int size;
+};
+constexpr AgeCase kAges[] = {{1, 2, 77}, {5, 3, 71}, {10, 4, 63}, {25, 7, 41}, {49, 11, 5}, {50, 12, 3}};
+
+TEST_F(EffectTest, ParticleCountAndSizeByAge) {
+  for (const AgeCase& c : kAges) {
+    SCOPED_TRACE(c.age);
+    ClearBackBuffer();
+    Effect& effect = p.match.Effects[0];
+    effect = Effect{300, 200, static_cast<int16_t>(c.age - 1), kTrue};
+    Random replay = p.random;
+    const uint64_t drawnBefore = p.random.Drawn();
+    UpdateEffects(p);
+    EXPECT_EQ(effect.age, c.age);
+    EXPECT_EQ(p.random.Drawn() - drawnBefore, 3u * static_cast<uint64_t>(c.particles));
+
+    // The squares drawn are exactly the particles, each c.size across.
+    Box expected;
+    for (int b = 0; b < c.particles; ++b) {
+      const double r1 = replay.Next();
+      const double r2 = replay.Next();
+      const double r3 = replay.Next();
+      const Particle particle = EffectParticle(effect, b, r1, r2, r3);
+      EXPECT_EQ(particle.size, c.size);
+      if (b == 0) {
+        EXPECT_EQ(particle.x, 320);  // particle 0 never moves sideways
+      }
+      expected.left = std::min(expected.left, particle.x);
+      expected.top = std::min(expected.top, particle.y);
+      expected.right = std::max(expected.right, particle.x + c.size);
+      expected.bottom = std::max(expected.bottom, particle.y + c.size);
+    }
+    const Box drawn = DrawnBox();
+    EXPECT_EQ(drawn.left, expected.left);
+    EXPECT_EQ(drawn.top, expected.top);
+    EXPECT_EQ(drawn.right, expected.right);
+    EXPECT_EQ(drawn.bottom, expected.bottom);
+  }
+}
+
+TEST_F(EffectTest, ParticlesRiseByARandomLiftAndFlickerBetweenFourCells) {
+  const Effect effect{300, 200, 10, kTrue};
+  // Lift 0, 2, 4, 6 or 8 from the first number; the cell from the other two.
+  const Particle low = EffectParticle(effect, 0, 0.0, 0.0, 0.0);
+  const Particle high = EffectParticle(effect, 0, 0.99, 0.99, 0.99);
+  EXPECT_EQ(low.y, 200 - 20 + 4);
+  EXPECT_EQ(high.y, low.y - 8);
+  EXPECT_EQ(low.sourceX, 256);
+  EXPECT_EQ(low.sourceY, 0);
+  EXPECT_EQ(high.sourceX, 272);
+  EXPECT_EQ(high.sourceY, 16);
+  // Particle 1 drifts left by age * sin(1), rounded to the nearest pixel.
+  EXPECT_EQ(EffectParticle(effect, 1, 0, 0, 0).x, 320 - 8);
+}
+
+TEST_F(EffectTest, EffectAtTheRightEdgeIsFirstDrawnAtAge12) {
+  SpawnEffect(p.match, 560, 200);
+  for (int age = 1; age <= 20; ++age) {
+    SCOPED_TRACE(age);
+    ClearBackBuffer();
+    Random replay = p.random;
+    UpdateEffects(p);
+
+    // Exactly the particles lying wholly on the screen are drawn; the rest are refused, not clipped.
+    std::vector<bool> expected(640 * 480, false);
+    bool firstFits = false;
+    for (int b = 0; b < ParticleCount(p.match.Effects[0].age); ++b) {
+      const double r1 = replay.Next();
+      const double r2 = replay.Next();
+      const double r3 = replay.Next();
+      const Particle q = EffectParticle(p.match.Effects[0], b, r1, r2, r3);
+      const bool fits = q.x >= 0 && q.y >= 0 && q.x + q.size <= 640 && q.y + q.size <= 480;
+      if (b == 0) {
+        EXPECT_EQ(q.x, 580);
+        firstFits = fits;
+      }
+      if (!fits) continue;
+      for (int y = q.y; y < q.y + q.size; ++y) {
+        for (int x = q.x; x < q.x + q.size; ++x) expected[static_cast<size_t>(y * 640 + x)] = true;
+      }
+    }
+    // Particle 0 reaches past the edge while it is larger than 60.
+    EXPECT_EQ(firstFits, age >= 12);
+    int mismatches = 0;
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) mismatches += Drawn(x, y) != expected[static_cast<size_t>(y * 640 + x)] ? 1 : 0;
+    }
+    EXPECT_EQ(mismatches, 0);
+  }
+}
+
+TEST_F(EffectTest, EffectLivesFor50Updates) {
+  SpawnEffect(p.match, 300, 200);
+  for (int f = 1; f <= 49; ++f) UpdateEffects(p);
+  EXPECT_EQ(p.match.Effects[0].active, kTrue);
+  const uint64_t before = p.random.Drawn();
+  UpdateEffects(p);
+  EXPECT_EQ(p.match.Effects[0].active, kFalse);
+  EXPECT_EQ(p.random.Drawn() - before, 3u * 12u);  // drawn once more at age 50
+  UpdateEffects(p);
+  EXPECT_EQ(p.random.Drawn() - before, 3u * 12u);
+}
+
+TEST_F(EffectTest, ThirtyActiveEffectsFillThePool) {
+  for (int i = 0; i < 31; ++i) SpawnEffect(p.match, 100 + i, 200);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(p.match.Effects[i].x, 100 + i);
+  EXPECT_EQ(p.match.Effects[30].active, kFalse);
+  p.match.Effects[7].active = kFalse;
+  SpawnEffect(p.match, 400, 200);
+  EXPECT_EQ(p.match.Effects[7].active, kTrue);
+  EXPECT_EQ(p.match.Effects[7].x, 400);
+  EXPECT_EQ(p.match.Effects[7].age, 0);
+}
+
+TEST_F(EffectTest, EntriesFrom21OnCarryIntoTheNextMatch) {
+  for (int e = 0; e < kEffectSlots; ++e) p.match.Effects[e] = Effect{100.0 + e, 200, static_cast<int16_t>(e), kTrue};
+  SetUpMatch(p, frame);
+  for (int e = 0; e < kEffectSlots; ++e) {
+    SCOPED_TRACE(e);
+    EXPECT_EQ(p.match.Effects[e].active, e <= 20 ? kFalse : kTrue);
+    EXPECT_EQ(p.match.Effects[e].age, e);
+  }
+  // Entry 30 is never filled but runs like the others.
+  UpdateEffects(p);
+  EXPECT_EQ(p.match.Effects[30].age, 31);
+}
+
+}  // namespace
+}  // namespace zepa::test
