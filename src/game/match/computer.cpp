@@ -17,6 +17,10 @@ constexpr int kGridRowOffset = 20;  // two rows above the screen
 constexpr int kBelowRight = 11;
 constexpr int kAboveRight = -9;
 constexpr double kBandWidening = 16;
+// How far a walk may step down or up, from a unit's index n: 430 - 48n and -32n.
+constexpr int kDownLimit = 430;
+constexpr int kDownLimitPerUnit = 48;
+constexpr int kUpLimitPerUnit = -32;
 constexpr int16_t kChoosableScore = 500;
 constexpr int16_t kThrustScore = 300;
 constexpr int kFireOdds = 50;
@@ -27,8 +31,8 @@ constexpr int16_t kComputerHeld = 1;
 // table is read or written.
 bool Marked(const MatchState& m, int cell) { return cell < 0 || cell >= kScanCells || m.ScanGrid[cell] != 0; }
 
-// The sum of the px of every upward step cannot leave a 16-bit score in any real walk; should
-// one get there, it counts as the highest score rather than wrapping round.
+// Scores in play stay far below the 16-bit limit; a walk that got past it would count as the
+// highest score rather than wrap round.
 int16_t ToScore(double sum) {
   return static_cast<int16_t>(std::clamp(std::nearbyint(sum), double{INT16_MIN}, double{INT16_MAX}));
 }
@@ -56,7 +60,7 @@ double ThreatScan(MatchState& m, double px, double py, ScanTrace* trace) {
     for (int k = 0; k < m.ShotListCount; ++k) {
       const double shotX = m.ShotListX[k];
       const double shotY = m.ShotListY[k];
-      if (shotX + w > px && shotY + h > py && py + kCellHeight > shotY && py < 430 - 48 * n &&
+      if (shotX + w > px && shotY + h > py && py + kCellHeight > shotY && py < kDownLimit - kDownLimitPerUnit * n &&
           !Marked(m, cell + kBelowRight)) {
         px += kCellWidth;
         py += kCellHeight;
@@ -64,7 +68,7 @@ double ThreatScan(MatchState& m, double px, double py, ScanTrace* trace) {
         break;
       }
       if (shotX + w > px && shotY + h + kBandWidening > py && py + kCellHeight + kBandWidening > shotY &&
-          !Marked(m, cell + kAboveRight) && py > -32 * n) {
+          !Marked(m, cell + kAboveRight) && py > kUpLimitPerUnit * n) {
         sum += px;
         if (trace != nullptr && trace->count < kScanCells) trace->upwardX[trace->count++] = px;
         px += kCellWidth;

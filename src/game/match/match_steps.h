@@ -37,7 +37,8 @@ struct ScanTrace {
 // and ScanGrid must have been cleared for it.
 double ThreatScan(MatchState& match, double px, double py, ScanTrace* trace = nullptr);
 
-// The grid cell of a point; rows are not separated, so x 640..703 lands in the next row's first.
+// The grid cell of a point. Rows are not separated, so x 640..703 lands in the next row's first
+// cell: kept deliberately.
 int ScanCell(double px, double py);
 
 void SpawnEffect(MatchState& match, double x, double y);
