@@ -1,4 +1,6 @@
-// The RGB565 copy and box operations of our 2D layer.
+// The RGB565 copy and box operations of our 2D layer. Every frame is built from these loops, so
+// they work a row at a time: whole rows are moved with memcpy, keyed rows eight pixels at a time
+// in vector lanes, and a scaled copy widens each source row it needs only once.
 #include "platform/draw_surface.h"
 
 #include <algorithm>
@@ -27,6 +29,195 @@ bool Inside(const Rect& r, int width, int height) {
 
 bool EmptyRect(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
+// Eight pixels in one vector register; the compiler's vector extension keeps this the same code
+// on every target, and it is vectorised even where the optimiser would not do it by itself.
+constexpr int kLanes = 8;
+typedef uint16_t Lanes __attribute__((vector_size(16)));
+
+Lanes Load(const uint16_t* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+void Store(uint16_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+
+// A source colour key low..high: p is a key when p - low, wrapping, is at most high - low. An
+// empty range (high below low) keys nothing and is never made into one of these.
+struct Key {
+  uint16_t low;
+  uint16_t span;
+  bool Scalar(uint16_t p) const { return static_cast<uint16_t>(p - low) <= span; }
+  // All ones in the lanes that hold a key.
+  Lanes Vector(Lanes p) const { return reinterpret_cast<Lanes>((p - (Lanes{} + low)) <= (Lanes{} + span)); }
+};
+
+// Black alone, the key of every sheet the game draws keyed: one comparison a lane.
+struct BlackKey {
+  static bool Scalar(uint16_t p) { return p == 0; }
+  static Lanes Vector(Lanes p) { return reinterpret_cast<Lanes>(p == Lanes{}); }
+};
+
+// Copies n pixels from `from` to `to`, leaving the destination where the source holds a key.
+// A row of eight or more ends with one vector laid over the last eight pixels: pixels done twice
+// come out the same, since the merge looks only at the source.
+template <typename K>
+void KeyedRow(uint16_t* to, const uint16_t* from, int n, K key) {
+  if (n < kLanes) {
+    for (int i = 0; i < n; ++i) {
+      if (!key.Scalar(from[i])) to[i] = from[i];
+    }
+    return;
+  }
+  const auto merge = [&](int i) {
+    const Lanes p = Load(from + i);
+    const Lanes keep = key.Vector(p);
+    Store(to + i, (p & ~keep) | (Load(to + i) & keep));
+  };
+  int i = 0;
+  for (; i + kLanes <= n; i += kLanes) merge(i);
+  if (i < n) merge(n - kLanes);
+}
+
+// How many of n pixels are keys, as none, some or all.
+enum class Keys { kNone, kSome, kAll };
+
+template <typename K>
+Keys CountKeys(const uint16_t* row, int n, K key) {
+  bool any = false;
+  bool all = true;
+  int i = 0;
+  if (n >= kLanes) {
+    Lanes anyLanes{};
+    Lanes allLanes = Lanes{} + 0xFFFF;
+    const auto look = [&](int at) {
+      const Lanes k = key.Vector(Load(row + at));
+      anyLanes |= k;
+      allLanes &= k;
+    };
+    for (; i + kLanes <= n; i += kLanes) look(i);
+    if (i < n) look(n - kLanes);
+    for (int lane = 0; lane < kLanes; ++lane) {
+      any = any || anyLanes[lane] != 0;
+      all = all && allLanes[lane] != 0;
+    }
+  } else {
+    for (; i < n; ++i) {
+      const bool k = key.Scalar(row[i]);
+      any = any || k;
+      all = all && k;
+    }
+  }
+  return all ? Keys::kAll : (any ? Keys::kSome : Keys::kNone);
+}
+
+// floor((2 i + 1) * numerator / (2 * denominator)) for i = 0, 1, 2, ..., stepped without dividing:
+// the nearest-sampling index of destination pixel i.
+class CentreSampler {
+ public:
+  CentreSampler(int numerator, int denominator)
+      : den_(2 * static_cast<int64_t>(denominator)),
+        quotient_(numerator / den_),
+        remainder_(numerator % den_),
+        stepQuotient_((2 * static_cast<int64_t>(numerator)) / den_),
+        stepRemainder_((2 * static_cast<int64_t>(numerator)) % den_) {}
+  int Index() const { return static_cast<int>(quotient_); }
+  void Next() {
+    quotient_ += stepQuotient_;
+    remainder_ += stepRemainder_;
+    if (remainder_ >= den_) {
+      ++quotient_;
+      remainder_ -= den_;
+    }
+  }
+
+ private:
+  int64_t den_;
+  int64_t quotient_;
+  int64_t remainder_;
+  int64_t stepQuotient_;
+  int64_t stepRemainder_;
+};
+
+constexpr int kMaxRun = 4096;  // widest scaled row; wider destinations are cut there
+
+// Eight copies of one pixel.
+Lanes Splat(uint16_t p) { return Lanes{} + p; }
+
+// Sets the n >= 8 pixels from `to` on to p, the last vector laid over the end of the run.
+void FillRun(uint16_t* to, int n, Lanes p) {
+  int i = 0;
+  for (; i + kLanes <= n; i += kLanes) Store(to + i, p);
+  if (i < n) Store(to + n - kLanes, p);
+}
+
+// A scaled copy, row by row, with nearest sampling through a table of source columns.
+//
+// Enlarging (dw >= sw), every source column is read, by a run of neighbouring destination
+// columns. A source row is then widened by filling runs, one vector store each, spilling up to
+// seven pixels into the next run, which is filled after it and overwrites the spill; a row of
+// nothing but key is never widened at all. When every run is at least eight pixels long, a keyed
+// row is laid down run by run without reading the destination: a key run is passed over.
+// Shrinking, the source row is gathered through the table. Either way a widened row serves every
+// destination row that reads it.
+template <typename K>
+void ScaledRows(uint16_t* destRow, int destPitch, int dw, int dh, const uint16_t* srcTopLeft, int srcPitch,
+                int sw, int sh, const K* key) {
+  const int run = std::min(dw, kMaxRun);
+  int32_t column[kMaxRun];
+  CentreSampler columns(sw, dw);
+  for (int dx = 0; dx < run; ++dx, columns.Next()) column[dx] = columns.Index();
+
+  const bool enlarging = dw >= sw;
+  // Enlarging: source column j covers destination columns runStart[j] .. runStart[j + 1] - 1.
+  int32_t runStart[kMaxRun + 1];
+  int runs = 0;
+  int shortestRun = run;
+  if (enlarging) {
+    for (int dx = 0; dx < run; ++dx) {
+      if (dx == 0 || column[dx] != column[dx - 1]) runStart[runs++] = dx;
+    }
+    runStart[runs] = run;
+    for (int j = 0; j < runs; ++j) shortestRun = std::min(shortestRun, runStart[j + 1] - runStart[j]);
+  }
+  const bool byRuns = enlarging && key != nullptr && shortestRun >= kLanes;
+
+  uint16_t wide[kMaxRun + kLanes];
+  CentreSampler rows(sh, dh);
+  int widened = -1;
+  const uint16_t* srcRow = srcTopLeft;
+  Keys keys = Keys::kNone;
+  for (int dy = 0; dy < dh; ++dy, rows.Next(), destRow += destPitch) {
+    const int sy = rows.Index();
+    if (sy != widened) {
+      widened = sy;
+      srcRow = srcTopLeft + static_cast<size_t>(sy) * srcPitch;
+      if (enlarging) {
+        if (key != nullptr) keys = CountKeys(srcRow, runs, *key);
+        if (keys != Keys::kAll && !byRuns) {
+          for (int j = 0; j < runs; ++j) {
+            const Lanes p = Splat(srcRow[j]);
+            for (int x = runStart[j]; x < runStart[j + 1]; x += kLanes) Store(wide + x, p);
+          }
+        }
+      } else {
+        for (int dx = 0; dx < run; ++dx) wide[dx] = srcRow[column[dx]];
+        if (key != nullptr) keys = CountKeys(wide, run, *key);
+      }
+    }
+    if (keys == Keys::kAll) continue;  // nothing but key leaves the destination as it was
+    if (byRuns) {
+      for (int j = 0; j < runs; ++j) {
+        if (!key->Scalar(srcRow[j])) FillRun(destRow + runStart[j], runStart[j + 1] - runStart[j], Splat(srcRow[j]));
+      }
+    } else if (keys == Keys::kNone) {
+      std::memcpy(destRow, wide, static_cast<size_t>(run) * sizeof(uint16_t));
+    } else {
+      KeyedRow(destRow, wide, run, *key);
+    }
+  }
+}
+
 }  // namespace
 
 int32_t DrawSurface::BltFast(int32_t x, int32_t y, const DrawSurface& src, const Rect& srcRect,
@@ -40,20 +231,24 @@ int32_t DrawSurface::BltFast(int32_t x, int32_t y, const DrawSurface& src, const
   const int w = srcRect.right - srcRect.left;
   const int h = srcRect.bottom - srcRect.top;
   const bool keyed = (flags & kBltFastSrcColorKey) != 0 && src.hasKey_;
-  for (int row = 0; row < h; ++row) {
-    const uint16_t* from = src.pixels_.data() + static_cast<size_t>(srcRect.top + row) * src.width_ + srcRect.left;
-    uint16_t* to = pixels_.data() + static_cast<size_t>(y + row) * width_ + x;
-    if (!keyed) {
+  const uint16_t* from = src.pixels_.data() + static_cast<size_t>(srcRect.top) * src.width_ + srcRect.left;
+  uint16_t* to = pixels_.data() + static_cast<size_t>(y) * width_ + x;
+  if (!keyed && w == width_ && w == src.width_) {
+    // Whole rows of equally wide surfaces lie end to end: one copy for the lot.
+    std::memcpy(to, from, static_cast<size_t>(w) * h * sizeof(uint16_t));
+    return kBltOk;
+  }
+  const auto copyRows = [&](auto key) {
+    for (int row = 0; row < h; ++row, from += src.width_, to += width_) KeyedRow(to, from, w, key);
+  };
+  if (!keyed || src.keyHigh_ < src.keyLow_) {
+    for (int row = 0; row < h; ++row, from += src.width_, to += width_) {
       std::memcpy(to, from, static_cast<size_t>(w) * sizeof(uint16_t));
-    } else if (src.keyLow_ == 0 && src.keyHigh_ == 0) {
-      for (int col = 0; col < w; ++col) {
-        if (from[col] != 0) to[col] = from[col];
-      }
-    } else {
-      for (int col = 0; col < w; ++col) {
-        if (!src.IsKey(from[col])) to[col] = from[col];
-      }
     }
+  } else if (src.keyLow_ == 0 && src.keyHigh_ == 0) {
+    copyRows(BlackKey{});
+  } else {
+    copyRows(Key{src.keyLow_, static_cast<uint16_t>(src.keyHigh_ - src.keyLow_)});
   }
   return kBltOk;
 }
@@ -75,25 +270,17 @@ int32_t DrawSurface::Blt(const Rect& destIn, const DrawSurface& src, const Rect&
     return BltFast(dest.left, dest.top, src, from, kBltFastWait);
   }
   // Nearest sampling at pixel centres: destination column dx reads source column
-  // floor((dx + 0.5) * sw / dw).
-  constexpr int kMaxRun = 4096;
-  int16_t columnOffset[kMaxRun];
-  const int run = std::min(dw, kMaxRun);
-  for (int dx = 0; dx < run; ++dx) {
-    columnOffset[dx] = static_cast<int16_t>((static_cast<int64_t>(2 * dx + 1) * sw) / (2 * dw));
-  }
-  for (int dy = 0; dy < dh; ++dy) {
-    const int sy = from.top + static_cast<int>((static_cast<int64_t>(2 * dy + 1) * sh) / (2 * dh));
-    const uint16_t* srcRow = src.pixels_.data() + static_cast<size_t>(sy) * src.width_ + from.left;
-    uint16_t* destRow = pixels_.data() + static_cast<size_t>(dest.top + dy) * width_ + dest.left;
-    if (keyed) {
-      for (int dx = 0; dx < run; ++dx) {
-        const uint16_t p = srcRow[columnOffset[dx]];
-        if (!src.IsKey(p)) destRow[dx] = p;
-      }
-    } else {
-      for (int dx = 0; dx < run; ++dx) destRow[dx] = srcRow[columnOffset[dx]];
-    }
+  // floor((dx + 0.5) * sw / dw), and row dy reads row floor((dy + 0.5) * sh / dh).
+  uint16_t* destRow = pixels_.data() + static_cast<size_t>(dest.top) * width_ + dest.left;
+  const uint16_t* srcTopLeft = src.pixels_.data() + static_cast<size_t>(from.top) * src.width_ + from.left;
+  if (!keyed || src.keyHigh_ < src.keyLow_) {
+    ScaledRows<BlackKey>(destRow, width_, dw, dh, srcTopLeft, src.width_, sw, sh, nullptr);
+  } else if (src.keyLow_ == 0 && src.keyHigh_ == 0) {
+    const BlackKey key;
+    ScaledRows(destRow, width_, dw, dh, srcTopLeft, src.width_, sw, sh, &key);
+  } else {
+    const Key key{src.keyLow_, static_cast<uint16_t>(src.keyHigh_ - src.keyLow_)};
+    ScaledRows(destRow, width_, dw, dh, srcTopLeft, src.width_, sw, sh, &key);
   }
   return kBltOk;
 }
@@ -120,18 +307,31 @@ Span RowSpan(int32_t row, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double
   return Span{x1 + px, x2 - px};
 }
 
-bool HatchPixel(int32_t style, int32_t x, int32_t y) {
-  // 8-pixel hatch patterns aligned to the surface, as hatch brushes are.
-  const int32_t u = ((x % 8) + 8) % 8;
-  const int32_t v = ((y % 8) + 8) % 8;
+// Which of the eight columns x mod 8 a hatch fills in a row with y mod 8 = v, as a bit mask
+// (bit u for column u). The patterns are aligned to the surface, as hatch brushes are.
+unsigned HatchColumns(int32_t style, int32_t v) {
+  const unsigned upward = 1u << ((7 - v) & 7);  // (u + v) mod 8 = 7
+  const unsigned downward = 1u << v;            // u = v
   switch (style) {
-    case kFillHorizontalLine: return v == 0;
-    case kFillVerticalLine: return u == 0;
-    case kFillUpwardDiagonal: return (u + v) % 8 == 7;
-    case kFillDownwardDiagonal: return u == v;
-    case kFillCross: return u == 0 || v == 0;
-    case kFillDiagonalCross: return u == v || (u + v) % 8 == 7;
-    default: return false;
+    case kFillHorizontalLine: return v == 0 ? 0xFFu : 0u;
+    case kFillVerticalLine: return 1u;
+    case kFillUpwardDiagonal: return upward;
+    case kFillDownwardDiagonal: return downward;
+    case kFillCross: return v == 0 ? 0xFFu : 1u;
+    case kFillDiagonalCross: return upward | downward;
+    default: return 0u;
+  }
+}
+
+// Sets the pixels of [from, to) whose column x mod 8 is in `columns`; from is never negative.
+void FillHatchRun(uint16_t* pixels, int32_t from, int32_t to, unsigned columns, uint16_t colour) {
+  if (columns == 0xFFu) {
+    std::fill(pixels + from, pixels + to, colour);
+    return;
+  }
+  for (int32_t u = 0; u < 8; ++u) {
+    if ((columns & (1u << u)) == 0) continue;
+    for (int32_t x = from + ((u - from) & 7); x < to; x += 8) pixels[x] = colour;
   }
 }
 
@@ -167,15 +367,20 @@ void DrawSurface::DrawRoundedBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
     uint16_t* pixels = pixels_.data() + static_cast<size_t>(row) * width_;
     const int32_t from = std::max(span.left, 0);
     const int32_t to = std::min(span.right, static_cast<int32_t>(width_));
-    for (int32_t x = from; x < to; ++x) {
-      const bool outline = edgeRow || x < innerLeft || x >= innerRight;
-      if (outline) {
-        pixels[x] = fore;
-      } else if (fillStyle_ == kFillSolid) {
-        pixels[x] = fill;
-      } else if (HatchPixel(fillStyle_, x, row)) {
-        pixels[x] = fill;
-      }
+    if (from >= to) continue;
+    if (edgeRow || innerLeft >= innerRight) {
+      std::fill(pixels + from, pixels + to, fore);
+      continue;
+    }
+    // Outline left of innerLeft and from innerRight on, the inside between.
+    const int32_t insideFrom = std::clamp(innerLeft, from, to);
+    const int32_t insideTo = std::clamp(innerRight, insideFrom, to);
+    std::fill(pixels + from, pixels + insideFrom, fore);
+    std::fill(pixels + insideTo, pixels + to, fore);
+    if (fillStyle_ == kFillSolid) {
+      std::fill(pixels + insideFrom, pixels + insideTo, fill);
+    } else {
+      FillHatchRun(pixels, insideFrom, insideTo, HatchColumns(fillStyle_, row & 7), fill);
     }
   }
 }

@@ -1,0 +1,67 @@
+// Whole frames of the game rendered by the in-memory host with the real pictures: the mode menu,
+// the option screen, the busiest match frame, and the computer's busiest turn.
+#include <benchmark/benchmark.h>
+
+#include "bench_world.h"
+#include "game/frontend/front_end.h"
+#include "game/frontend/option_screen.h"
+
+namespace zepa::bench {
+namespace {
+
+void MenuFrame(benchmark::State& state) {
+  BenchGame game;
+  Program& p = game.program;
+  const MatchRunner noMatch = [](Program&) {};  // no key is held, so no item is ever chosen
+  for (auto _ : state) {
+    ModeMenuFrame(p, noMatch);
+    benchmark::DoNotOptimize(p.graphics.BackBuffer().Pixels());
+  }
+}
+BENCHMARK(MenuFrame)->Name("frame/menu")->Unit(benchmark::kMicrosecond);
+
+void OptionFrame(benchmark::State& state) {
+  BenchGame game;
+  Program& p = game.program;
+  p.frontEnd.PendingDevice1 = p.input.PlayerDevice[1];
+  p.frontEnd.PendingDevice2 = p.input.PlayerDevice[2];
+  for (auto _ : state) {
+    if (OptionScreenFrame(p)) state.SkipWithError("the option screen closed with no key held");
+    benchmark::DoNotOptimize(p.graphics.BackBuffer().Pixels());
+  }
+}
+BENCHMARK(OptionFrame)->Name("frame/option")->Unit(benchmark::kMicrosecond);
+
+// The same frame every time: the snapshot is put back before each one (a copy of a few
+// kilobytes, timed with the frame, far below its cost).
+void MatchFrame(benchmark::State& state) {
+  BenchGame game;
+  Program& p = game.program;
+  MatchFrameState frame;
+  SetUpBusiestMatch(p, frame, static_cast<int>(state.range(0)));
+  const MatchSnapshot snapshot = TakeSnapshot(p, frame);
+  for (auto _ : state) {
+    Restore(p, frame, snapshot);
+    if (!RunMatchFrame(p, frame)) state.SkipWithError("the busiest frame ended the match");
+    benchmark::DoNotOptimize(p.graphics.BackBuffer().Pixels());
+  }
+}
+BENCHMARK(MatchFrame)->Name("frame/match/computer_units")->Arg(7)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The computer's turn with ten of player 1's shots in flight and seven units to score.
+void ComputerTurn(benchmark::State& state) {
+  BenchGame game;
+  Program& p = game.program;
+  MatchFrameState frame;
+  SetUpBusiestMatch(p, frame, 7);
+  const MatchSnapshot snapshot = TakeSnapshot(p, frame);
+  for (auto _ : state) {
+    Restore(p, frame, snapshot);
+    ComputerStep(p, frame);
+    benchmark::DoNotOptimize(p.match.ScanGrid);
+  }
+}
+BENCHMARK(ComputerTurn)->Name("threat_scan/step_10_shots_7_units")->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace zepa::bench
