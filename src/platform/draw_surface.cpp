@@ -147,6 +147,12 @@ Lanes Splat(uint16_t p) { return Lanes{} + p; }
 // Sets the n >= 8 pixels from `to` on to p, the last vector laid over the end of the run.
 void FillRun(uint16_t* to, int n, Lanes p) {
   int i = 0;
+  for (; i + 4 * kLanes <= n; i += 4 * kLanes) {
+    Store(to + i, p);
+    Store(to + i + kLanes, p);
+    Store(to + i + 2 * kLanes, p);
+    Store(to + i + 3 * kLanes, p);
+  }
   for (; i + kLanes <= n; i += kLanes) Store(to + i, p);
   if (i < n) Store(to + n - kLanes, p);
 }
@@ -293,6 +299,12 @@ struct Span {
 };
 
 // The horizontal extent of a rounded box in one row, from the corner ellipse.
+// Whether a row lies between the corners, where the box has its full width.
+bool FlatRow(int32_t row, int32_t y1, int32_t y2, double ry) {
+  const double yc = row + 0.5;
+  return !(ry > 0.0 && yc < y1 + ry) && !(ry > 0.0 && yc > y2 - ry);
+}
+
 Span RowSpan(int32_t row, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double rx, double ry) {
   const double yc = row + 0.5;
   double t = 0.0;
@@ -305,6 +317,16 @@ Span RowSpan(int32_t row, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double
   if (t > 0.0) inset = rx * (1.0 - std::sqrt(std::max(0.0, 1.0 - t * t)));
   const auto px = static_cast<int32_t>(std::lround(inset));
   return Span{x1 + px, x2 - px};
+}
+
+// Sets pixels [from, to) to one colour, eight at a time.
+void FillSpan(uint16_t* pixels, int32_t from, int32_t to, uint16_t colour) {
+  const int32_t n = to - from;
+  if (n >= kLanes) {
+    FillRun(pixels + from, n, Splat(colour));
+  } else {
+    for (int32_t x = from; x < to; ++x) pixels[x] = colour;
+  }
 }
 
 // Which of the eight columns x mod 8 a hatch fills in a row with y mod 8 = v, as a bit mask
@@ -326,7 +348,7 @@ unsigned HatchColumns(int32_t style, int32_t v) {
 // Sets the pixels of [from, to) whose column x mod 8 is in `columns`; from is never negative.
 void FillHatchRun(uint16_t* pixels, int32_t from, int32_t to, unsigned columns, uint16_t colour) {
   if (columns == 0xFFu) {
-    std::fill(pixels + from, pixels + to, colour);
+    FillSpan(pixels, from, to, colour);
     return;
   }
   for (int32_t u = 0; u < 8; ++u) {
@@ -351,14 +373,21 @@ void DrawSurface::DrawRoundedBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
 
   const int32_t firstRow = std::max(y1, 0);
   const int32_t lastRow = std::min(y2, static_cast<int32_t>(height_));  // exclusive
+  // The rows between the corners, flatFirst .. flatLast, found by walking in from each end past
+  // the corner rows only. A row whose neighbours within `line` all lie there needs no arcs.
+  int32_t flatFirst = std::max(y1, firstRow - line);
+  while (flatFirst < y2 && !FlatRow(flatFirst, y1, y2, ry)) ++flatFirst;
+  int32_t flatLast = std::min(y2 - 1, lastRow - 1 + line);
+  while (flatLast >= flatFirst && !FlatRow(flatLast, y1, y2, ry)) --flatLast;
   for (int32_t row = firstRow; row < lastRow; ++row) {
-    const Span span = RowSpan(row, x1, y1, x2, y2, rx, ry);
+    const bool flat = row - line >= flatFirst && row + line <= flatLast;
+    const Span span = flat ? Span{x1, x2} : RowSpan(row, x1, y1, x2, y2, rx, ry);
     // The outline is the band of `line` pixels inside the shape's edge; where the corner curve
     // steps sideways between rows, the step is outlined too, so the contour stays closed.
     int32_t innerLeft = span.left + line;
     int32_t innerRight = span.right - line;
     const bool edgeRow = row < y1 + line || row >= y2 - line;
-    for (int32_t d = 1; d <= line && !edgeRow; ++d) {
+    for (int32_t d = 1; d <= line && !edgeRow && !flat; ++d) {
       const Span above = RowSpan(row - d, x1, y1, x2, y2, rx, ry);
       const Span below = RowSpan(row + d, x1, y1, x2, y2, rx, ry);
       innerLeft = std::max({innerLeft, above.left + line, below.left + line});
@@ -369,16 +398,16 @@ void DrawSurface::DrawRoundedBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
     const int32_t to = std::min(span.right, static_cast<int32_t>(width_));
     if (from >= to) continue;
     if (edgeRow || innerLeft >= innerRight) {
-      std::fill(pixels + from, pixels + to, fore);
+      FillSpan(pixels, from, to, fore);
       continue;
     }
     // Outline left of innerLeft and from innerRight on, the inside between.
     const int32_t insideFrom = std::clamp(innerLeft, from, to);
     const int32_t insideTo = std::clamp(innerRight, insideFrom, to);
-    std::fill(pixels + from, pixels + insideFrom, fore);
-    std::fill(pixels + insideTo, pixels + to, fore);
+    FillSpan(pixels, from, insideFrom, fore);
+    FillSpan(pixels, insideTo, to, fore);
     if (fillStyle_ == kFillSolid) {
-      std::fill(pixels + insideFrom, pixels + insideTo, fill);
+      FillSpan(pixels, insideFrom, insideTo, fill);
     } else {
       FillHatchRun(pixels, insideFrom, insideTo, HatchColumns(fillStyle_, row & 7), fill);
     }
