@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# One end-to-end case: the real game in its own X server, driven by xdotool, judged by
+# screenshots compared with the headless host's reference pictures and by its exit status.
+#   e2e.sh CASE GAME REFERENCE_FOLDER ARTIFACT_ROOT [CLOSE_TOOL]
+# Cases: menu battle single option click alt_f4 close no_audio.
+set -uo pipefail
+here=$(dirname "$0")
+. "$here/lib.sh"
+
+case_name=$1
+E2E_GAME=$2
+refs=$3
+artifact_root=$4
+close_tool=${5:-}
+
+# Regions that do not depend on when a key was pressed. On the mode menu the item words lie on the
+# column panel; the item under the cursor trembles, the others stand still.
+menu_still_single=(227x327+32+152)                 # cursor on "SINGLE": "BATTLE", "OPTION" and the panel below
+menu_still_battle=(227x38+32+111 227x287+32+192)   # cursor on "BATTLE": "SINGLE", then "OPTION" and below
+option_player1=(227x75+32+112)                     # "PLAYER1" and its device, cursor on "PLAYER2"
+whole=(640x480+0+0)
+p2_fifth_ammo=(32x32+465+10)
+arena_left=(150x160+100+240)
+
+wait_for_menu() {
+  e2e_wait_for "the mode menu, cursor on SINGLE" "$refs/menu.ppm" "${1:-10}" 20 "${menu_still_single[@]}"
+}
+
+start() {
+  e2e_start_x
+  e2e_start_game "$E2E_GAME" "$@"
+  e2e_wait_window
+  xdotool mousemove 320 240
+}
+
+case_menu() {
+  start
+  wait_for_menu
+  local geometry
+  geometry=$(xwininfo -id "$E2E_WINDOW" | awk '/-geometry/ {print $2}')
+  [ "$geometry" = 640x480+0+0 ] || e2e_fail "the game window is $geometry, not the whole 640x480 screen"
+  [[ $(xprop -id "$E2E_WINDOW" _NET_WM_ICON 2>&1) == *"Icon ("* ]] || e2e_fail "the game window has no icon (icon.bmp not found?)"
+}
+
+case_battle() {
+  start
+  wait_for_menu
+  e2e_hold Down 0.05
+  e2e_wait_for "the cursor on BATTLE" "$refs/menu-battle.ppm" 5 20 "${menu_still_battle[@]}"
+  e2e_hold slash 0.1
+  e2e_wait_for "both towers at rest in the arena" "$refs/battle-start.ppm" 8 20 "${whole[@]}"
+  e2e_hold slash 0.1
+  # The shot crosses in about 2.6 s; the won unit drops onto player 1's tower and the burst fades.
+  e2e_wait_for "the hit: five units against three, six shots against four" "$refs/battle-hit.ppm" 15 20 "${whole[@]}"
+}
+
+case_single() {
+  start
+  wait_for_menu
+  # The curtain lasts 16 frames; two screenshot loops started with the key catch some of them.
+  local burst=$E2E_WORK/burst
+  mkdir -p "$burst"
+  for loop in a b; do
+    (for _ in $(seq 8); do import -window root "$burst/$EPOCHREALTIME-$loop.png" 2>/dev/null; done) &
+    E2E_PIDS+=($!)
+    sleep 0.03
+  done
+  e2e_hold slash 0.1
+  wait "${E2E_PIDS[@]: -2}" 2>/dev/null
+  # Player 1 presses nothing, so only the computer can spend player 2's ammunition.
+  e2e_wait_for "the computer firing (player 2's fifth shot gone)" "$refs/background.ppm" 10 5 "${p2_fifth_ammo[@]}"
+  e2e_wait_for "the arena behind the match" "$refs/background.ppm" 1 3600 "${arena_left[@]}"
+  # Its shots knock out player 1's four units one by one; then the mode menu is back.
+  wait_for_menu 60
+  # The curtain's halves carry the middle of the arena picture to the edges: a frame of width t
+  # is found by its first 41 columns, then checked on both halves. Two frames, the second wider,
+  # show it closing.
+  local shot t seen="" found=0
+  for shot in "$burst"/*.png; do
+    [ $found -lt 2 ] || break
+    for t in $(seq 41 20 301); do
+      [ "$(e2e_diff "$shot" "$refs/curtain-$t.ppm" 41x480+0+0)" -le 20 ] || continue
+      if [ "$(e2e_diff "$shot" "$refs/curtain-$t.ppm" "${t}x480+0+0")" -le $((t * 480 / 1000)) ] &&
+        [ "$(e2e_diff "$shot" "$refs/curtain-$t.ppm" "${t}x480+$((640 - t))+0")" -le $((t * 480 / 1000)) ]; then
+        seen+=" $t"
+        found=$((found + 1))
+      fi
+      break
+    done
+  done
+  E2E_LAST_SHOT=$(ls "$burst"/*.png | tail -n1)
+  [ $found -ge 2 ] || e2e_fail "the screenshots did not show the curtain closing (widths seen:${seen:- none})"
+  local widths=($seen)
+  [ "${widths[1]}" -gt "${widths[0]}" ] || e2e_fail "the curtain did not close: widths$seen"
+  e2e_log "curtain frames seen, by width:$seen"
+}
+
+case_option() {
+  start
+  wait_for_menu
+  e2e_hold Down 0.05
+  sleep 0.3
+  e2e_hold Down 0.05
+  sleep 0.3
+  e2e_hold slash 0.1
+  sleep 1.2  # the panels swap
+  e2e_hold slash 0.05
+  sleep 0.3
+  e2e_hold Down 0.05
+  e2e_wait_for "PLAYER1 on JOY1" "$refs/option-joy1.ppm" 5 20 "${option_player1[@]}"
+  e2e_hold Down 0.05
+  sleep 0.3
+  e2e_hold slash 0.05
+  e2e_wait_for "the mode menu again after OK" "$refs/menu.ppm" 5 20 "${menu_still_single[@]}"
+  # Opened again, the screen shows the stored choice.
+  e2e_hold Down 0.05
+  sleep 0.3
+  e2e_hold Down 0.05
+  sleep 0.3
+  e2e_hold slash 0.1
+  sleep 1.2
+  e2e_hold Down 0.05
+  e2e_wait_for "PLAYER1 still on JOY1 after OK" "$refs/option-joy1.ppm" 5 20 "${option_player1[@]}"
+}
+
+case_click() {
+  start
+  wait_for_menu
+  xdotool click 1
+  e2e_expect_exit 0 1000
+}
+
+case_alt_f4() {
+  start
+  wait_for_menu
+  e2e_hold F4 0.3
+  e2e_game_running || e2e_fail "F4 alone ended the game"
+  xdotool keydown Alt_L keydown F4
+  e2e_expect_exit 0 1000
+  xdotool keyup F4 keyup Alt_L
+}
+
+case_close() {
+  [ -x "$close_tool" ] || e2e_fail "no close-request tool given"
+  start
+  wait_for_menu
+  "$close_tool" "$E2E_WINDOW" || e2e_fail "cannot send the close request"
+  e2e_expect_exit 0 1000
+}
+
+case_no_audio() {
+  e2e_start_x
+  e2e_start_game "$E2E_GAME" SDL_AUDIODRIVER=nonexistent
+  local deadline=$((SECONDS + 10)) box=""
+  while [ $SECONDS -le $deadline ] && [ -z "$box" ]; do
+    [ -z "$(xdotool search --onlyvisible --pid "$E2E_GAME_PID" 2>/dev/null)" ] || e2e_fail "the game window appeared"
+    box=$(e2e_windows | awk '$3 == "Zepa" && $2 !~ /^640x480/' | head -n1)
+    e2e_game_running || e2e_fail "the game ended without a message: $(cat "$E2E_WORK/game.log")"
+    sleep 0.1
+  done
+  [ -n "$box" ] || e2e_fail "no message box within 10s"
+  e2e_log "message box: $box"
+  e2e_shot
+  [ "$(e2e_diff "$E2E_SHOT" "$refs/menu.ppm" "${menu_still_single[0]}")" -gt 1000 ] || e2e_fail "the menu is on the screen behind the message"
+  # Without a window manager the keyboard follows the pointer: put it on the box, then press Return.
+  local w h x y
+  IFS='x+' read -r w h x y <<<"$(awk '{print $2}' <<<"$box")"
+  xdotool mousemove $((x + w / 2)) $((y + h / 3))
+  sleep 0.1
+  xdotool key Return
+  e2e_expect_exit nonzero 2000
+  [ -z "$(e2e_windows | awk '$3 == "Zepa"')" ] || e2e_fail "a window is left on the screen"
+}
+
+e2e_begin "$case_name" 120 "$artifact_root"
+declare -F "case_$case_name" >/dev/null || e2e_fail "no such case: $case_name"
+"case_$case_name"
+e2e_pass

@@ -1,0 +1,193 @@
+# Shared machinery of the end-to-end cases, sourced by each case script: a private X server per
+# case, the game started in it, screenshots compared with reference pictures, keys held with
+# xdotool, and on failure the last screenshot and the game's output kept as artifacts.
+#
+# A case calls e2e_begin NAME SECONDS ARTIFACT_ROOT first. Everything it starts is ended by pid
+# when the case ends, however it ends; a case that runs past its time is failed and cleaned up.
+
+E2E_PIDS=()
+E2E_FAILED=0
+
+e2e_log() { echo "[$(date +%T.%3N)] $*"; }
+
+e2e_begin() {
+  E2E_NAME=$1
+  E2E_LIMIT=$2
+  E2E_ARTIFACTS=$3/$E2E_NAME
+  for tool in Xvfb xdotool import compare xwininfo; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (bash test.sh installs xvfb, xdotool, imagemagick and x11-utils)"; exit 1; }
+  done
+  rm -rf "$E2E_ARTIFACTS"
+  E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/zepa-e2e-$E2E_NAME.XXXXXX")
+  E2E_SHOTS=0
+  E2E_LAST_SHOT=
+  trap e2e_cleanup EXIT
+  trap 'e2e_fail "did not finish within ${E2E_LIMIT}s"' USR1
+  trap 'e2e_fail "stopped from outside"' TERM INT
+  # The watchdog signals the case; the case's trap then fails it and ends what it started.
+  local case_pid=$$
+  (sleep "$E2E_LIMIT" && kill -USR1 "$case_pid") >/dev/null 2>&1 &
+  E2E_WATCHDOG=$!
+}
+
+e2e_cleanup() {
+  local status=$?
+  trap - EXIT USR1 TERM INT
+  [ -n "${E2E_WATCHDOG:-}" ] && kill "$E2E_WATCHDOG" 2>/dev/null
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${E2E_PIDS[@]}"; do
+    for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  [ -n "${E2E_WORK:-}" ] && rm -rf "$E2E_WORK"
+  exit "$status"
+}
+
+# Fails the case: keeps the last screenshot, a fresh one of the screen and the game's output.
+e2e_fail() {
+  echo "FAIL ($E2E_NAME): $*"
+  if [ "$E2E_FAILED" -eq 0 ]; then
+    E2E_FAILED=1
+    mkdir -p "$E2E_ARTIFACTS"
+    [ -n "$E2E_LAST_SHOT" ] && [ -f "$E2E_LAST_SHOT" ] && cp "$E2E_LAST_SHOT" "$E2E_ARTIFACTS/last-compared.png"
+    [ -n "${DISPLAY:-}" ] && timeout 5 import -window root "$E2E_ARTIFACTS/screen-at-failure.png" 2>/dev/null
+    [ -f "$E2E_WORK/game.log" ] && cp "$E2E_WORK/game.log" "$E2E_ARTIFACTS/game.log"
+    echo "$*" >"$E2E_ARTIFACTS/reason.txt"
+    echo "artifacts kept in $E2E_ARTIFACTS"
+  fi
+  exit 1
+}
+
+# A private X server at the game's own size, so screen pixels are the game's pixels.
+e2e_start_x() {
+  local display_file=$E2E_WORK/display
+  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$display_file" >"$E2E_WORK/xvfb.log" 2>&1 &
+  E2E_PIDS+=($!)
+  for _ in $(seq 100); do
+    [ -s "$display_file" ] && break
+    sleep 0.05
+  done
+  [ -s "$display_file" ] || e2e_fail "Xvfb did not start: $(cat "$E2E_WORK/xvfb.log")"
+  export DISPLAY=:$(head -n1 "$display_file")
+  e2e_log "X server on $DISPLAY"
+}
+
+# Starts the game (E2E_GAME, or the first argument) with a silent audio driver; further
+# arguments are VAR=value settings for its environment.
+e2e_start_game() {
+  local game=${1:-$E2E_GAME}
+  shift || true
+  env SDL_AUDIODRIVER=dummy "$@" "$game" >"$E2E_WORK/game.log" 2>&1 &
+  E2E_GAME_PID=$!
+  E2E_PIDS+=("$E2E_GAME_PID")
+  e2e_log "started $game (pid $E2E_GAME_PID)"
+}
+
+e2e_game_running() { kill -0 "$E2E_GAME_PID" 2>/dev/null; }
+
+# Waits for the game's window to be shown; sets E2E_WINDOW.
+e2e_wait_window() {
+  local seconds=${1:-10}
+  local deadline=$((SECONDS + seconds))
+  while [ $SECONDS -le $deadline ]; do
+    E2E_WINDOW=$(xdotool search --onlyvisible --pid "$E2E_GAME_PID" 2>/dev/null | head -n1)
+    if [ -n "$E2E_WINDOW" ]; then
+      e2e_log "game window $E2E_WINDOW"
+      return 0
+    fi
+    e2e_game_running || e2e_fail "the game ended before showing its window: $(cat "$E2E_WORK/game.log")"
+    sleep 0.1
+  done
+  e2e_fail "the game showed no window within ${seconds}s"
+}
+
+# Takes a screenshot of the whole screen into E2E_SHOT (a new file each time).
+e2e_shot() {
+  E2E_SHOTS=$((E2E_SHOTS + 1))
+  E2E_SHOT=$E2E_WORK/shot-$E2E_SHOTS.png
+  import -window root "$E2E_SHOT" 2>>"$E2E_WORK/import.log" || e2e_fail "cannot take a screenshot: $(tail -n1 "$E2E_WORK/import.log")"
+  E2E_LAST_SHOT=$E2E_SHOT
+}
+
+# Prints how many pixels of the region GEOMETRY (WxH+X+Y) differ between two pictures by more
+# than the rounding of a 16-bit colour to 24 bits.
+e2e_diff() {
+  local a=$1 b=$2 geometry=$3 out
+  out=$(compare -metric AE -fuzz 2% "$a[$geometry]" "$b[$geometry]" null: 2>&1)
+  if [[ $out =~ ^[0-9.e+]+$ ]]; then
+    printf '%.0f\n' "$out"
+  else
+    echo "compare failed: $out" >&2
+    echo 999999999
+  fi
+}
+
+# Waits until a screenshot matches REFERENCE in every region given (WxH+X+Y each), allowing
+# MAX_DIFFERENT pixels per region. Fails the case with DESCRIPTION after SECONDS.
+e2e_wait_for() {
+  local description=$1 reference=$2 seconds=$3 max_different=$4
+  shift 4
+  local deadline=$((SECONDS + seconds)) shot geometry different worst
+  while :; do
+    e2e_shot
+    shot=$E2E_SHOT
+    worst=0
+    for geometry in "$@"; do
+      different=$(e2e_diff "$shot" "$reference" "$geometry")
+      [ "$different" -gt "$worst" ] && worst=$different
+      [ "$different" -gt "$max_different" ] && break
+    done
+    if [ "$worst" -le "$max_different" ]; then
+      e2e_log "seen: $description"
+      return 0
+    fi
+    [ $SECONDS -ge $deadline ] && e2e_fail "not seen within ${seconds}s: $description ($worst pixels differ from $(basename "$reference") in $geometry)"
+    e2e_game_running || e2e_fail "the game ended while waiting for: $description"
+    sleep 0.2
+  done
+}
+
+# Holds a key for a while (long enough for at least two frames to read it).
+e2e_hold() {
+  xdotool keydown "$1"
+  sleep "$2"
+  xdotool keyup "$1"
+}
+
+# Waits for the game to end with STATUS (a number, or "nonzero") within MILLISECONDS of the call.
+e2e_expect_exit() {
+  local expected=$1 limit_ms=$2 start=$EPOCHREALTIME elapsed_ms status
+  while e2e_game_running; do
+    elapsed_ms=$(e2e_ms_since "$start")
+    [ "$elapsed_ms" -gt "$limit_ms" ] && e2e_fail "the game was still running ${limit_ms} ms later"
+    sleep 0.02
+  done
+  wait "$E2E_GAME_PID"
+  status=$?
+  elapsed_ms=$(e2e_ms_since "$start")
+  e2e_log "the game ended with status $status after ${elapsed_ms} ms"
+  if [ "$expected" = nonzero ]; then
+    [ "$status" -ne 0 ] || e2e_fail "the game ended with status 0, expected a failure"
+  else
+    [ "$status" -eq "$expected" ] || e2e_fail "the game ended with status $status, expected $expected; output: $(cat "$E2E_WORK/game.log")"
+  fi
+}
+
+e2e_ms_since() {
+  local start=${1/./} now=${EPOCHREALTIME/./}
+  echo $(((10#$now - 10#$start) / 1000))
+}
+
+# Top-level windows as "ID WIDTHxHEIGHT+X+Y NAME" lines.
+e2e_windows() {
+  xwininfo -root -children 2>/dev/null | awk '/^ +0x[0-9a-f]+ / {
+      id = $1; name = ""; if (match($0, /"[^"]*"/)) name = substr($0, RSTART + 1, RLENGTH - 2)
+      if (match($0, /[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+/)) print id, substr($0, RSTART, RLENGTH), name }'
+}
+
+e2e_pass() {
+  e2e_log "PASS ($E2E_NAME)"
+  exit 0
+}
