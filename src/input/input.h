@@ -3,14 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "platform/direct_input.h"
 #include "platform/host.h"
 
 namespace zepa {
 
-inline constexpr int kDeviceRows = 6;  // device numbers 0..5
-inline constexpr int kControls = 11;   // control numbers 0..10
-inline constexpr int kPlayers = 3;     // PlayerDevice entries 0..2
+inline constexpr int kDeviceRows = 6;         // device numbers 0..5
+inline constexpr int kControls = 11;          // control numbers 0..10
+inline constexpr int kPlayers = 3;            // PlayerDevice entries 0..2
+inline constexpr int kJoystickEntries = 9;    // JoystickDevices entries 0..8; 0 is never used
+inline constexpr int kJoysticksWithRows = 3;  // joysticks 1..3 have rows 3..5
+inline constexpr int kAxisFlags = 8;          // AxisPresent flags 1..8
 
 // Control numbers (columns of InputState).
 inline constexpr int AxisX = 0;
@@ -50,8 +55,25 @@ class Input {
   // left, button 1, button 2.
   int16_t PreviousKeys[kDeviceRows][kControls]{};
 
+  // --- The input subsystem's own tables; public so that tests can look at them. ---
+  std::unique_ptr<DirectInputDevice> KeyboardDevice;
+  // Entries 1..DeviceCount: the joysticks in the platform's order; an empty entry is skipped.
+  std::unique_ptr<DirectInputDevice> JoystickDevices[kJoystickEntries];
+  int32_t JoystickEvent = 0;
+  // Flags 1 (X axis) and 2 (Y axis) of the joystick set up last; they decide which axes are copied
+  // for every joystick. True = -1. Entry 0 is unused.
+  int16_t AxisPresent[kAxisFlags + 1]{};
+  // The last joystick read, whichever joystick it was.
+  DIJOYSTATE JoystickState;
+
+  void FindAxes(DirectInputDevice* device);
+  void SetAxisRange(int16_t i);
+
  private:
   Host& host_;
+  std::unique_ptr<DirectX7> directX_;
+  std::unique_ptr<DirectInput> directInput_;
+  DirectInputEnumDevices directInputEnumDevices_;
 };
 
 }  // namespace zepa

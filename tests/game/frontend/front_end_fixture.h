@@ -37,6 +37,13 @@ inline const uint16_t kCursorOutline565 = ToRgb565(Rgb(100, 80, 100));
 inline constexpr uint64_t kModeMenuDraws = 2 * (6 + 8 + 6 + 6 + 6);
 inline constexpr uint64_t kOptionScreenDraws = 2 * (6 + 7 + 4 + 7 + 4 + 2 + 6);
 
+// Thrown from a frame hook when a scripted session runs far longer than it should, so a fault
+// shows as a failure instead of a test that never ends.
+struct FrameLimitReached {};
+inline void CheckFrameLimit(uint64_t frame, uint64_t limit = 2000) {
+  if (frame > limit) throw FrameLimitReached{};
+}
+
 class FrontEndTest : public ::testing::Test {
  public:
   explicit FrontEndTest(bool writePictures = true) : hp(writePictures) {

@@ -20,6 +20,7 @@ TEST_F(ModeMenuTest, RunFrontEndStartsFromFreshStateAndRunsUntilShutDown) {
   fe.DeviceName[1] = "";
   FrontEndState seen;
   hp.host.SetFrameHook([&](uint64_t frame) {
+    CheckFrameLimit(frame, 5);
     if (frame == 1) {
       seen = fe;
       hp.host.QueueClick();
@@ -60,6 +61,39 @@ TEST_F(ModeMenuTest, AHeldDirectionMovesTheCursorAtOnceThenEverySevenFrames) {
     }
   }
   EXPECT_EQ(cursor, expected);
+}
+
+TEST_F(ModeMenuTest, TheCooldownIsSharedByThePassesWhicheverMovesTheCursor) {
+  // The cooldown counts passes, so the second move comes in frame 8 whether one pass's device or
+  // all three hold the direction, and whichever pass that device has.
+  constexpr struct {
+    const char* name;
+    int16_t player1, player2;
+    bool keySet1, keySet2, joystick1;
+  } kCases[] = {
+      {"key set 1 on pass 1", KeySet1, KeySet2, true, false, false},
+      {"key set 2 on pass 2", KeySet1, KeySet2, false, true, false},
+      {"key set 1 on pass 3", 3, KeySet2, true, false, false},
+      {"all three passes", 3, KeySet2, true, true, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fe = FrontEndState{};
+    input.PlayerDevice[1] = c.player1;
+    input.PlayerDevice[2] = c.player2;
+    Hold(DIK_DOWN, c.keySet1);
+    Hold(DIK_V, c.keySet2);
+    input.InputState[3][AxisY] = c.joystick1 ? 1 : 0;
+    std::vector<int> cursor;
+    for (int frame = 1; frame <= 10; ++frame) {
+      ModeMenuFrame(p, noMatch);
+      cursor.push_back(fe.MenuCursor);
+    }
+    EXPECT_EQ(cursor, (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 2, 2, 2}));
+    hp.host.Keys().ReleaseAllKeys();
+    input.InputState[3][AxisY] = 0;
+    for (int frame = 1; frame <= 10; ++frame) ModeMenuFrame(p, noMatch);
+  }
 }
 
 // Which devices the three passes of a frame read, seen through what a held control does.
@@ -221,7 +255,10 @@ TEST_F(ModeMenuTest, OneFrameDrawsBackdropPanelsWordsAndTitleInThatOrder) {
   // The cursor box on "SINGLE": its edge shows left of the word, the shaking "S" lies over its hatch.
   EXPECT_EQ(Shown(20, 110), kCursorOutline565);
   EXPECT_EQ(Shown(20, 149), kCursorOutline565);
-  EXPECT_TRUE(FromSheetRect(Shown(50, 130), 295 + 2 * 21, 21, 21, 21));
+  // Wherever the "S" lies within its shake, it covers x 40..58 and y 120..138, hatch lines too.
+  for (int y = 120; y < 139; ++y) {
+    for (int x = 40; x < 59; ++x) ASSERT_TRUE(FromSheetRect(Shown(x, y), 295 + 2 * 21, 21, 21, 21)) << x << ", " << y;
+  }
 }
 
 TEST_F(ModeMenuTest, TheCursorBoxFollowsTheCursor) {

@@ -24,21 +24,34 @@ TEST(NextDeviceTest, StepsThroughTheFourDevicesPassingOverTheOtherPlayers) {
 }
 
 TEST_F(OptionScreenTest, AHeldButtonCyclesPlayerOnesDeviceEverySevenFramesSkippingPlayerTwos) {
-  fe.PendingDevice1 = KeySet1;
-  fe.PendingDevice2 = KeySet2;
-  Hold(DIK_SLASH);
-  std::vector<std::string> shown;
-  for (int frame = 1; frame <= 22; ++frame) {
-    ASSERT_FALSE(OptionScreenFrame(p));
-    shown.emplace_back(DeviceLabel(fe, fe.PendingDevice1));
+  // The cooldown counts passes: every seven frames whether one pass's device holds the button or
+  // those of passes 1 and 3 both do.
+  constexpr struct {
+    const char* name;
+    int16_t player1;
+    bool joystick1;
+  } kCases[] = {{"key set 1 on pass 1", KeySet1, false}, {"joystick 1 on pass 1, key set 1 on pass 3", 3, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    input.PlayerDevice[1] = c.player1;
+    fe = FrontEndState{};
+    fe.PendingDevice1 = KeySet1;
+    fe.PendingDevice2 = KeySet2;
+    Hold(DIK_SLASH);
+    input.InputState[3][Button2] = c.joystick1 ? -1 : 0;
+    std::vector<std::string> shown;
+    for (int frame = 1; frame <= 22; ++frame) {
+      ASSERT_FALSE(OptionScreenFrame(p));
+      shown.emplace_back(DeviceLabel(fe, fe.PendingDevice1));
+    }
+    std::vector<std::string> expected;
+    for (int frame = 1; frame <= 22; ++frame) {
+      expected.emplace_back(frame < 8 ? "JOY1" : frame < 15 ? "JOY2" : frame < 22 ? "KEY1" : "JOY1");
+    }
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(fe.PendingDevice2, KeySet2);
+    EXPECT_EQ(input.PlayerDevice[1], c.player1);
   }
-  std::vector<std::string> expected;
-  for (int frame = 1; frame <= 22; ++frame) {
-    expected.emplace_back(frame < 8 ? "JOY1" : frame < 15 ? "JOY2" : frame < 22 ? "KEY1" : "JOY1");
-  }
-  EXPECT_EQ(shown, expected);
-  EXPECT_EQ(fe.PendingDevice2, KeySet2);
-  EXPECT_EQ(input.PlayerDevice[1], KeySet1);
 }
 
 TEST_F(OptionScreenTest, TheDevicesAssignedWhenItOpenedKeepControlWhileOthersAreChosen) {
@@ -55,23 +68,41 @@ TEST_F(OptionScreenTest, TheDevicesAssignedWhenItOpenedKeepControlWhileOthersAre
   EXPECT_EQ(fe.MenuCursor, 1);
 }
 
-TEST_F(OptionScreenTest, AFrameShowsThePendingDeviceNamesUnderTheLabels) {
-  fe.PendingDevice1 = 3;
-  fe.PendingDevice2 = 4;
-  fe.MenuCursor = 2;
-  ASSERT_FALSE(OptionScreenFrame(p));
-  EXPECT_EQ(p.random.Drawn(), kOptionScreenDraws);
-  // With the cursor on "OK" both names stand still: "JOY1" at (140, 150), "JOY2" at (140, 230).
-  constexpr int kJ = 9, kO = 14, kY = 24, k1 = 33, k2 = 34;
-  constexpr int kLetters[] = {kJ, kO, kY};
-  for (int i = 0; i < 3; ++i) {
-    const int sx = 295 + (kLetters[i] % 16) * 21;
-    const int sy = (kLetters[i] / 16) * 21;
-    EXPECT_TRUE(BackBlockIsSheet(140 + 31 * i, 150, sx, sy, 21, 21)) << i;
-    EXPECT_TRUE(BackBlockIsSheet(140 + 31 * i, 230, sx, sy, 21, 21)) << i;
+TEST_F(OptionScreenTest, EachDeviceNameStandsUnderItsLabelAndTremblesWithIt) {
+  // "JOY1" at (140, 150) for player 1, "JOY2" at (140, 230) for player 2.
+  constexpr int kCells[2][4] = {{9, 14, 24, 33}, {9, 14, 24, 34}};
+  constexpr int kTops[2] = {150, 230};
+  auto nameAtRest = [&](int player) {
+    for (int i = 0; i < 4; ++i) {
+      const int n = kCells[player][i];
+      if (!BackBlockIsSheet(140 + 31 * i, kTops[player], 295 + (n % 16) * 21, (n / 16) * 21, 21, 21)) return false;
+    }
+    return true;
+  };
+  for (int16_t item = 0; item <= 3; ++item) {
+    SCOPED_TRACE(item);
+    fe.PendingDevice1 = 3;
+    fe.PendingDevice2 = 4;
+    fe.MenuCursor = item;
+    const uint64_t before = p.random.Drawn();
+    ASSERT_FALSE(OptionScreenFrame(p));
+    EXPECT_EQ(p.random.Drawn() - before, kOptionScreenDraws);
+    EXPECT_EQ(nameAtRest(0), item != 0);
+    EXPECT_EQ(nameAtRest(1), item != 1);
   }
-  EXPECT_TRUE(BackBlockIsSheet(140 + 93, 150, 295 + (k1 % 16) * 21, 42, 21, 21));
-  EXPECT_TRUE(BackBlockIsSheet(140 + 93, 230, 295 + (k2 % 16) * 21, 42, 21, 21));
+}
+
+TEST_F(OptionScreenTest, AFrameIsBuiltOverTheSameBackdropPanelsAndTitleAsTheModeMenu) {
+  fe.PendingDevice1 = KeySet1;
+  fe.PendingDevice2 = KeySet2;
+  ASSERT_FALSE(OptionScreenFrame(p));
+  EXPECT_EQ(fe.ScrollPhase, 20);
+  EXPECT_EQ(fe.TitleAngle[0], 6.0);
+  EXPECT_EQ(Shown(639, 479), BackdropCellPixel(639, 479));
+  EXPECT_EQ(Shown(145, 400), kPanelFill565);
+  EXPECT_EQ(Shown(145, 30), kPanelFill565);
+  // The first title letter lies over the backdrop sprite at (350, 140).
+  EXPECT_TRUE(FromSheetRect(Shown(360, 150), 483, 21, 21, 21));
 }
 
 TEST_F(OptionScreenTest, TheCursorBoxSpansTheLabelRowOfItsItem) {
@@ -95,7 +126,10 @@ class OptionScreenSession {
  public:
   OptionScreenSession(FrontEndTest& test, HeadlessHost& host, Program& p, int16_t closingItem)
       : test_(test), p_(p), closingItem_(closingItem), lastDrawn_(p.random.Drawn()) {
-    host.SetFrameHook([this](uint64_t) { Step(); });
+    host.SetFrameHook([this](uint64_t frame) {
+      CheckFrameLimit(frame);
+      Step();
+    });
   }
   int swapOutFrames = 0;
 
@@ -163,7 +197,8 @@ TEST_F(OptionScreenTest, FromTheModeMenuAndBackWithADeviceChange) {
   uint64_t lastDrawn = 0;
   int phase = 0;
   int modeFramesAfter = 0;
-  hp.host.SetFrameHook([&](uint64_t) {
+  hp.host.SetFrameHook([&](uint64_t frame) {
+    CheckFrameLimit(frame);
     const uint64_t drawn = p.random.Drawn() - lastDrawn;
     lastDrawn = p.random.Drawn();
     const Screen screen = drawn == kModeMenuDraws     ? Screen::kModeMenu
