@@ -151,25 +151,17 @@ case_close() {
 case_no_audio() {
   e2e_start_x
   e2e_start_game "$E2E_GAME" SDL_AUDIODRIVER=nonexistent
-  local deadline=$((SECONDS + 10)) box=""
-  while [ $SECONDS -le $deadline ] && [ -z "$box" ]; do
-    [ -z "$(xdotool search --onlyvisible --pid "$E2E_GAME_PID" 2>/dev/null)" ] || e2e_fail "the game window appeared"
-    box=$(e2e_windows | awk '$3 == "Zepa" && $2 !~ /^640x480/' | head -n1)
-    e2e_game_running || e2e_fail "the game ended without a message: $(cat "$E2E_WORK/game.log")"
-    sleep 0.1
-  done
-  [ -n "$box" ] || e2e_fail "no message box within 10s"
-  e2e_log "message box: $box"
-  e2e_shot
-  [ "$(e2e_diff "$E2E_SHOT" "$refs/menu.ppm" "${menu_still_single[0]}")" -gt 1000 ] || e2e_fail "the menu is on the screen behind the message"
-  # Without a window manager the keyboard follows the pointer: put it on the box, then press Return.
-  local w h x y
-  IFS='x+' read -r w h x y <<<"$(awk '{print $2}' <<<"$box")"
-  xdotool mousemove $((x + w / 2)) $((y + h / 3))
-  sleep 0.1
-  xdotool key Return
+  # The game window never shows: the check comes before the display is opened.
+  (while :; do
+    [ -z "$(xdotool search --onlyvisible --pid "$E2E_GAME_PID" 2>/dev/null)" ] || echo shown >"$E2E_WORK/game-window"
+    sleep 0.05
+  done) &
+  E2E_PIDS+=($!)
+  e2e_answer_message_box 10
+  [ "$(e2e_diff "$E2E_SHOT" "$refs/menu.ppm" "${menu_still_single[0]}")" -gt 1000 ] || e2e_fail "the menu was on the screen behind the message"
   e2e_expect_exit nonzero 2000
-  [ -z "$(e2e_windows | awk '$3 == "Zepa"')" ] || e2e_fail "a window is left on the screen"
+  [ ! -e "$E2E_WORK/game-window" ] || e2e_fail "the game window appeared"
+  [ -z "$(e2e_message_box)" ] || e2e_fail "the message box is still on the screen"
 }
 
 e2e_begin "$case_name" 120 "$artifact_root"

@@ -41,6 +41,8 @@ e2e_cleanup() {
     kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
+  # A case that changed the machine (installed a package) undoes it here.
+  [ -n "${E2E_UNDO:-}" ] && "$E2E_UNDO"
   [ -n "${E2E_WORK:-}" ] && rm -rf "$E2E_WORK"
   exit "$status"
 }
@@ -185,6 +187,39 @@ e2e_windows() {
   xwininfo -root -children 2>/dev/null | awk '/^ +0x[0-9a-f]+ / {
       id = $1; name = ""; if (match($0, /"[^"]*"/)) name = substr($0, RSTART + 1, RLENGTH - 2)
       if (match($0, /[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+/)) print id, substr($0, RSTART, RLENGTH), name }'
+}
+
+# The message box: a viewable top-level window with the game's title that is not the game's
+# screen. Prints "ID WIDTHxHEIGHT+X+Y", or nothing.
+e2e_message_box() {
+  local id geometry name
+  while read -r id geometry name; do
+    [ "$name" = Zepa ] && [[ $geometry != 640x480* ]] || continue
+    xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && echo "$id $geometry" && return
+  done < <(e2e_windows)
+}
+
+# Waits for the message box, then answers it with Return until the game ends.
+e2e_answer_message_box() {
+  local seconds=$1 deadline=$((SECONDS + $1)) box="" w h x y
+  while [ -z "$box" ]; do
+    [ $SECONDS -le $deadline ] || e2e_fail "no message box within ${seconds}s"
+    e2e_game_running || e2e_fail "the game ended without a message box: $(cat "$E2E_WORK/game.log")"
+    box=$(e2e_message_box)
+    sleep 0.1
+  done
+  e2e_log "message box: $box"
+  e2e_shot
+  # Without a window manager nobody gives the box the keyboard: point at it and focus it, then
+  # press Return (again, should the box not have been listening yet).
+  IFS='x+' read -r w h x y <<<"${box#* }"
+  xdotool mousemove $((x + w / 2)) $((y + h / 3))
+  while e2e_game_running && [ $SECONDS -le $deadline ]; do
+    sleep 0.2
+    xdotool windowfocus "${box%% *}" 2>/dev/null
+    xdotool key Return
+    sleep 0.3
+  done
 }
 
 e2e_pass() {
