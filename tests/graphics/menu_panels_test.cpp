@@ -1,9 +1,10 @@
 // The menu panels at rest: where they stand, what of them shows, and that they hide what is below.
+#include "graphics/menu_panels.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "graphics/menu_panels.h"
 #include "support/test_support.h"
 
 namespace zepa {

@@ -1,4 +1,6 @@
 // Sprite text: glyph cells, glyph placement, the shake and what it takes from the shared generator.
+#include "graphics/sprite_text.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <set>
 #include <string_view>
 
-#include "graphics/sprite_text.h"
 #include "support/test_support.h"
 
 namespace zepa {
@@ -60,7 +61,7 @@ TEST_F(SpriteTextTest, StillTextCopiesEachGlyphCellToItsPlace) {
   constexpr struct {
     char c;
     int left, sx, sy;
-  } kGlyphs[] = {{'P', 40, 610, 0},  {'L', 71, 526, 0},  {'A', 102, 295, 0}, {'Y', 133, 463, 21},
+  } kGlyphs[] = {{'P', 40, 610, 0},  {'L', 71, 526, 0},   {'A', 102, 295, 0}, {'Y', 133, 463, 21},
                  {'E', 164, 379, 0}, {'R', 195, 316, 21}, {'1', 226, 316, 42}};
   for (const auto& g : kGlyphs) {
     SCOPED_TRACE(g.c);

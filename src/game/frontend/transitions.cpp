@@ -40,9 +40,9 @@ void EndFrame(Program& p) {
 void PanelSwapFrame(Program& p, int16_t t) {
   StartFrame(p);
   Graphics& g = p.graphics;
-  SlidingPanel(g, t - 380, 440);   // the new column
+  SlidingPanel(g, t - 380, 440);      // the new column
   SlidingPanel(g, t + 100, 400 - t);  // the old column; from t = 400 on it has no height
-  SlidingPanel(g, t - 490, 70);    // the new header tab
+  SlidingPanel(g, t - 490, 70);       // the new header tab
   DrawTitleWord(p);
   EndFrame(p);
 }

@@ -1,9 +1,10 @@
 // The backdrop pattern and the bouncing title word.
+#include "game/frontend/backdrop.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "front_end_fixture.h"
-#include "game/frontend/backdrop.h"
 
 namespace zepa::test {
 namespace {
@@ -138,8 +139,8 @@ TEST_F(BackdropTest, EachLetterBouncesBetween20And50Every30Frames) {
 }
 
 TEST(RoundHalfEvenTest, HalvesGoToTheEvenNeighbour) {
-  constexpr double kCases[][2] = {{0.5, 0},   {1.5, 2},   {2.5, 2},   {3.5, 4},     {-0.5, 0}, {-1.5, -2},
-                                  {-2.5, -2}, {2.49, 2},  {2.51, 3},  {46.87, 47},  {20.0, 20}, {-0.2, 0}};
+  constexpr double kCases[][2] = {{0.5, 0},   {1.5, 2},  {2.5, 2},  {3.5, 4},    {-0.5, 0},  {-1.5, -2},
+                                  {-2.5, -2}, {2.49, 2}, {2.51, 3}, {46.87, 47}, {20.0, 20}, {-0.2, 0}};
   for (const auto& c : kCases) {
     EXPECT_EQ(RoundHalfEven(c[0]), static_cast<int>(c[1])) << c[0];
   }

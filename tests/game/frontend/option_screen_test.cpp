@@ -1,10 +1,11 @@
 // The option screen: device cycling, its cooldown, which devices control it, "OK" and "CANCEL",
 // and the way in from the mode menu and back.
+#include "game/frontend/option_screen.h"
+
 #include <string>
 #include <vector>
 
 #include "front_end_fixture.h"
-#include "game/frontend/option_screen.h"
 
 namespace zepa::test {
 namespace {
@@ -201,7 +202,7 @@ TEST_F(OptionScreenTest, FromTheModeMenuAndBackWithADeviceChange) {
     CheckFrameLimit(frame);
     const uint64_t drawn = p.random.Drawn() - lastDrawn;
     lastDrawn = p.random.Drawn();
-    const Screen screen = drawn == kModeMenuDraws     ? Screen::kModeMenu
+    const Screen screen = drawn == kModeMenuDraws       ? Screen::kModeMenu
                           : drawn == kOptionScreenDraws ? Screen::kOption
                                                         : Screen::kTransition;
     ASSERT_TRUE(screen != Screen::kTransition || drawn == 0);
@@ -242,8 +243,8 @@ TEST_F(OptionScreenTest, FromTheModeMenuAndBackWithADeviceChange) {
     }
   });
   EXPECT_THROW(RunFrontEnd(p), ProcessEnd);
-  const std::vector<Screen> expected = {Screen::kModeMenu, Screen::kTransition, Screen::kOption,
-                                        Screen::kTransition, Screen::kModeMenu};
+  const std::vector<Screen> expected = {Screen::kModeMenu, Screen::kTransition, Screen::kOption, Screen::kTransition,
+                                        Screen::kModeMenu};
   EXPECT_EQ(screens, expected);
   EXPECT_EQ(cursorOnFirstOptionFrame, std::vector<int16_t>{0});
   EXPECT_EQ(input.PlayerDevice[1], 3);  // "JOY1"

@@ -81,8 +81,8 @@ constexpr std::array<uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10
                                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::array<uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                                   2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::array<uint16_t, 30> kDistanceBase = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                                    33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+constexpr std::array<uint16_t, 30> kDistanceBase = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                                    33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                                     1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr std::array<uint8_t, 30> kDistanceExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
@@ -140,7 +140,8 @@ uint32_t Big32(const std::vector<uint8_t>& b, size_t at) {
 }  // namespace
 
 std::vector<uint8_t> ZlibInflate(const std::vector<uint8_t>& stream) {
-  if (stream.size() < 2 || (stream[0] & 0x0F) != 8 || ((stream[0] << 8) | stream[1]) % 31 != 0) Bad("not a zlib stream");
+  if (stream.size() < 2 || (stream[0] & 0x0F) != 8 || ((stream[0] << 8) | stream[1]) % 31 != 0)
+    Bad("not a zlib stream");
   BitReader bits(stream.data() + 2, stream.size() - 2);
   std::vector<uint8_t> out;
   bool last = false;
@@ -180,7 +181,8 @@ PngImage DecodePng(const std::vector<uint8_t>& file) {
   while (!ended) {
     if (at + 12 > file.size()) Bad("a chunk runs past the end");
     const size_t length = Big32(file, at);
-    const std::string type(file.begin() + static_cast<ptrdiff_t>(at + 4), file.begin() + static_cast<ptrdiff_t>(at + 8));
+    const std::string type(file.begin() + static_cast<ptrdiff_t>(at + 4),
+                           file.begin() + static_cast<ptrdiff_t>(at + 8));
     const size_t body = at + 8;
     if (body + length + 4 > file.size()) Bad("chunk " + type + " runs past the end");
     if (type == "IHDR") {
@@ -212,10 +214,18 @@ PngImage DecodePng(const std::vector<uint8_t>& file) {
       const int c = (up != nullptr && x >= 3) ? up[x - 3] : 0;
       int predicted = 0;
       switch (filter) {
-        case 0: predicted = 0; break;
-        case 1: predicted = a; break;
-        case 2: predicted = b; break;
-        case 3: predicted = (a + b) / 2; break;
+        case 0:
+          predicted = 0;
+          break;
+        case 1:
+          predicted = a;
+          break;
+        case 2:
+          predicted = b;
+          break;
+        case 3:
+          predicted = (a + b) / 2;
+          break;
         case 4: {
           const int p = a + b - c;
           const int pa = std::abs(p - a);
@@ -224,7 +234,8 @@ PngImage DecodePng(const std::vector<uint8_t>& file) {
           predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
           break;
         }
-        default: Bad("an unknown row filter");
+        default:
+          Bad("an unknown row filter");
       }
       row[x] = static_cast<uint8_t>(in[x] + predicted);
     }

@@ -1,9 +1,10 @@
 // The panel swap and the curtain: their frames, where the sliding panels stand in each, the two
 // background halves, and that nothing in them reads input.
+#include "game/frontend/transitions.h"
+
 #include <vector>
 
 #include "front_end_fixture.h"
-#include "game/frontend/transitions.h"
 
 namespace zepa::test {
 namespace {
@@ -88,7 +89,8 @@ TEST_F(TransitionsTest, TransitionsReadNoInputButKeepItCurrent) {
     const char* name;
     void (*run)(Program&);
     uint64_t frames;
-  } kCases[] = {{"PanelSwapIn", PanelSwapIn, 49}, {"PanelSwapOut", PanelSwapOut, 49}, {"CurtainClose", CurtainClose, 16}};
+  } kCases[] = {
+      {"PanelSwapIn", PanelSwapIn, 49}, {"PanelSwapOut", PanelSwapOut, 49}, {"CurtainClose", CurtainClose, 16}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const uint64_t framesBefore = Frames();
@@ -98,7 +100,8 @@ TEST_F(TransitionsTest, TransitionsReadNoInputButKeepItCurrent) {
     EXPECT_EQ(Frames() - framesBefore, c.frames);
     // The backdrop and the title move on through every frame.
     EXPECT_EQ(fe.ScrollPhase, (phaseBefore + 20 * static_cast<int>(c.frames)) % 720);
-    EXPECT_EQ(fe.TitleAngle[0], static_cast<double>((static_cast<int>(angleBefore) + 6 * static_cast<int>(c.frames)) % 180));
+    EXPECT_EQ(fe.TitleAngle[0],
+              static_cast<double>((static_cast<int>(angleBefore) + 6 * static_cast<int>(c.frames)) % 180));
     EXPECT_EQ(fe.MenuCursor, 2);
     EXPECT_EQ(fe.MoveCooldown, 5);
     EXPECT_EQ(fe.ChoiceCooldown, 3);
