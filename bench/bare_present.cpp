@@ -19,8 +19,9 @@ int main() {
     std::fprintf(stderr, "bare_present: %s\n", SDL_GetError());
     return 1;
   }
+  // Opened hidden and shown once everything is made, as the game does.
   SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
-                                        SDL_WINDOW_FULLSCREEN_DESKTOP);
+                                        SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_Renderer* renderer =
       window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
   if (window != nullptr && renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -32,6 +33,9 @@ int main() {
     return 1;
   }
   SDL_RenderSetLogicalSize(renderer, kWidth, kHeight);
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_ShowWindow(window);
+  SDL_RaiseWindow(window);
   const std::vector<uint16_t> frame(static_cast<size_t>(kWidth) * kHeight, 0);
   const uint64_t frequency = SDL_GetPerformanceFrequency();
   uint64_t origin = SDL_GetPerformanceCounter();

@@ -162,8 +162,9 @@ void FillRun(uint16_t* to, int n, Lanes p) {
 // Enlarging (dw >= sw), every source column is read, by a run of neighbouring destination
 // columns. A source row is then widened by filling runs, one vector store each, spilling up to
 // seven pixels into the next run, which is filled after it and overwrites the spill; a row of
-// nothing but key is never widened at all. When every run is at least eight pixels long, a keyed
-// row is laid down run by run without reading the destination: a key run is passed over.
+// nothing but key is never widened at all. When every run is at least eight pixels long, a row
+// that mixes key and colour is laid down run by run without reading the destination: a key run
+// is passed over.
 // Shrinking, the source row is gathered through the table. Either way a widened row serves every
 // destination row that reads it.
 template <typename K>
@@ -200,7 +201,7 @@ void ScaledRows(uint16_t* destRow, int destPitch, int dw, int dh, const uint16_t
       srcRow = srcTopLeft + static_cast<size_t>(sy) * srcPitch;
       if (enlarging) {
         if (key != nullptr) keys = CountKeys(srcRow, runs, *key);
-        if (keys != Keys::kAll && !byRuns) {
+        if (keys == Keys::kNone || (keys == Keys::kSome && !byRuns)) {
           for (int j = 0; j < runs; ++j) {
             const Lanes p = Splat(srcRow[j]);
             for (int x = runStart[j]; x < runStart[j + 1]; x += kLanes) Store(wide + x, p);
@@ -212,12 +213,12 @@ void ScaledRows(uint16_t* destRow, int destPitch, int dw, int dh, const uint16_t
       }
     }
     if (keys == Keys::kAll) continue;  // nothing but key leaves the destination as it was
-    if (byRuns) {
+    if (keys == Keys::kNone) {
+      std::memcpy(destRow, wide, static_cast<size_t>(run) * sizeof(uint16_t));
+    } else if (byRuns) {
       for (int j = 0; j < runs; ++j) {
         if (!key->Scalar(srcRow[j])) FillRun(destRow + runStart[j], runStart[j + 1] - runStart[j], Splat(srcRow[j]));
       }
-    } else if (keys == Keys::kNone) {
-      std::memcpy(destRow, wide, static_cast<size_t>(run) * sizeof(uint16_t));
     } else {
       KeyedRow(destRow, wide, run, *key);
     }

@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# Measures the real game window under Xvfb against the bare presenting loop (bare_present.cpp) in
+# the same X server and the same run: the game idling in the mode menu, and the bare loop that
+# only presents an empty 640 x 480 frame 60 times a second.
+#   bench/measure_window.sh [ROUNDS]     (default 3; the two programs take turns, round by round)
+# For each program and round, over a window of 5 seconds that starts 1 second after its first
+# frame:
+#   - CPU time of all its threads (from /proc/PID/task/*/schedstat, in nanoseconds) as a share of
+#     one core, and of its main thread alone (the rest is mostly the renderer's worker threads,
+#     the same in both, and the noisiest part);
+#   - presents per second, and the 99th percentile and the longest of the times between the
+#     calls of consecutive presents, and the mean time spent inside a present call;
+#   - from the launch to the first present;
+#   - peak resident memory (VmHWM of /proc/PID/status) at the end.
+# Presents are counted from outside the programs: the probe libzepa_present_probe.so is loaded
+# with LD_PRELOAD into both alike and writes the time of every SDL_RenderPresent call to a file
+# named by ZEPA_PRESENT_LOG. Neither program is changed or reads a setting of its own; the probe
+# costs both the same (one clock reading and one short write per frame).
+# Builds what it needs (Release, in build-bench/ or $ZEPA_BENCH_BUILD); ZEPA_GAME_EXE=PATH measures
+# another build of the game instead, e.g. one with a change to try. Exits 1 when a target is
+# missed, 2 when a program could not be measured.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rounds=${1:-3}
+window_s=5
+settle_s=1
+build=${ZEPA_BENCH_BUILD:-build-bench}
+. scripts/deps.sh
+need_packages g++ cmake make libsdl2-dev libbenchmark-dev libgtest-dev xvfb
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZEPA_WERROR=ON -DZEPA_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target zepa zepa_bare_present zepa_present_probe >/dev/null
+game=${ZEPA_GAME_EXE:-$PWD/$build/zepa}
+bare=$PWD/$build/bench/zepa_bare_present
+probe=$PWD/$build/bench/libzepa_present_probe.so
+
+work=$(mktemp -d)
+fd=$work/display
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$fd" >/dev/null 2>&1 &
+xvfb=$!
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+for _ in $(seq 100); do [ -s "$fd" ] && break; sleep 0.05; done
+[ -s "$fd" ] || { echo "Xvfb did not start"; exit 2; }
+export DISPLAY=:$(head -n1 "$fd")
+export SDL_AUDIODRIVER=dummy
+
+now_ns() { date +%s%N; }
+
+# The CPU time of every thread of a process so far, in nanoseconds.
+cpu_ns() {
+  local total=0 run
+  for stat in /proc/"$1"/task/*/schedstat; do
+    read -r run _ <"$stat" 2>/dev/null || continue
+    total=$((total + run))
+  done
+  echo "$total"
+}
+
+# measure NAME EXE: runs one program and appends one line of figures to $work/NAME.
+measure() {
+  local name=$1 exe=$2 log=$work/$1.presents
+  : >"$log"
+  local launched
+  launched=$(now_ns)
+  ZEPA_PRESENT_LOG=$log LD_PRELOAD=$probe "$exe" >"$work/$name.out" 2>&1 &
+  pid=$!
+  for _ in $(seq 1000); do [ -s "$log" ] && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.01; done
+  if [ ! -s "$log" ]; then
+    echo "$name showed no frame:"; cat "$work/$name.out"; exit 2
+  fi
+  sleep "$settle_s"
+  local cpu0 main0 t0 cpu1 main1 t1 hwm
+  cpu0=$(cpu_ns "$pid"); read -r main0 _ </proc/"$pid"/task/"$pid"/schedstat; t0=$(now_ns)
+  sleep "$window_s"
+  cpu1=$(cpu_ns "$pid"); read -r main1 _ </proc/"$pid"/task/"$pid"/schedstat; t1=$(now_ns)
+  hwm=$(sed -n 's/^VmHWM:[[:space:]]*\([0-9]*\) kB/\1/p' /proc/"$pid"/status)
+  kill -TERM "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null || true
+  pid=
+  # Times in milliseconds relative to the launch, so that awk keeps sub-microsecond precision.
+  # Frame-to-frame times are between the calls of consecutive presents; the first frame counts
+  # as presented when its call returns.
+  awk -v launched="$launched" -v t0="$t0" -v t1="$t1" -v cpu="$((cpu1 - cpu0))" -v main="$((main1 - main0))" -v hwm="$hwm" '
+    { t = ($1 - launched) / 1e6
+      if (NR == 1) first = t + $2 / 1e6
+      if (t >= (t0 - launched) / 1e6 && t <= (t1 - launched) / 1e6) {
+        n++; spent += $2 / 1e6
+        if (n > 1) gap[n - 1] = t - prev
+        prev = t
+      } }
+    END {
+      window = (t1 - t0) / 1e6
+      m = n - 1
+      for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (gap[j] < gap[i]) { x = gap[i]; gap[i] = gap[j]; gap[j] = x }
+      p99 = gap[int(0.99 * (m - 1)) + 1]
+      printf "%.2f %.3f %.2f %.2f %.1f %.1f %.2f %.2f\n", 100 * cpu / (window * 1e6), n * 1000 / window, p99, gap[m], \
+        first, hwm / 1024, spent / n, 100 * main / (window * 1e6)
+    }' "$log" >>"$work/$name"
+}
+
+for round in $(seq "$rounds"); do
+  measure bare "$bare"
+  measure game "$game"
+done
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+column() { awk -v c="$2" '{ print $c }' "$work/$1" | median; }
+
+echo "Zepa window under Xvfb, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores: $(lscpu | sed -n 's/^Model name: *//p' | head -n1)"
+echo "$rounds rounds, each a ${window_s} s window from ${settle_s} s after the first frame; medians of the rounds"
+echo "renderer: bare loop $(cat "$work/bare.presents.renderer" 2>/dev/null), game $(cat "$work/game.presents.renderer" 2>/dev/null)"
+echo
+printf "  %-36s %10s %10s %10s\n" "" "bare loop" "game" "game-bare"
+status=0
+row() {  # label column format
+  local b g
+  b=$(column bare "$2"); g=$(column game "$2")
+  printf "  %-36s %10.${3}f %10.${3}f %+10.${3}f\n" "$1" "$b" "$g" "$(awk -v a="$g" -v b="$b" 'BEGIN { print a - b }')"
+}
+row "CPU, % of one core" 1 1
+row "  of which the main thread" 8 1
+row "presents per second" 2 2
+row "frame-to-frame, 99th percentile, ms" 3 2
+row "frame-to-frame, longest, ms" 4 2
+row "launch to first present, ms" 5 0
+row "peak resident memory, MiB" 6 1
+row "time inside a present call, mean, ms" 7 2
+echo
+check() {  # label ok
+  if [ "$2" = 1 ]; then echo "  met     $1"; else echo "  MISSED  $1"; status=1; fi
+}
+cpu_b=$(column bare 1); cpu_g=$(column game 1)
+fps_g=$(column game 2)
+start_b=$(column bare 5); start_g=$(column game 5)
+mem_b=$(column bare 6); mem_g=$(column game 6)
+check "CPU at most 5 points above the bare loop" "$(awk -v g="$cpu_g" -v b="$cpu_b" 'BEGIN { print (g - b <= 5) }')"
+check "60 presents per second within 1 %" "$(awk -v f="$fps_g" 'BEGIN { print (f >= 59.4 && f <= 60.6) }')"
+check "first present at most 150 ms later than the bare loop's" "$(awk -v g="$start_g" -v b="$start_b" 'BEGIN { print (g - b <= 150) }')"
+check "peak resident memory at most 15 MiB above the bare loop" "$(awk -v g="$mem_g" -v b="$mem_b" 'BEGIN { print (g - b <= 15) }')"
+echo
+echo "each round (CPU %, presents/s, p99 ms, longest ms, first present ms, peak MiB, in present ms,"
+echo "main thread CPU %):"
+paste -d' ' <(sed 's/^/  bare: /' "$work/bare") <(sed 's/^/  game: /' "$work/game")
+exit $status
