@@ -7,6 +7,9 @@ cd "$(dirname "$0")"
 . scripts/deps.sh
 need_packages g++ cmake make libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick \
   dpkg-dev file clang libclang-rt-dev
+# The end-to-end suite reads window geometry and properties and needs fonts for message boxes;
+# the desktop entry is validated.
+need_packages x11-utils xfonts-base desktop-file-utils
 jobs=$(nproc)
 
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPA_WERROR=ON -DZEPA_BUILD_BENCH=ON >/dev/null

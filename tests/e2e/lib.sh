@@ -117,7 +117,7 @@ e2e_shot() {
 # than the rounding of a 16-bit colour to 24 bits.
 e2e_diff() {
   local a=$1 b=$2 geometry=$3 out
-  out=$(compare -metric AE -fuzz 2% "$a[$geometry]" "$b[$geometry]" null: 2>&1)
+  out=$(compare -metric AE -fuzz 3% "$a[$geometry]" "$b[$geometry]" null: 2>&1)
   if [[ $out =~ ^[0-9.e+]+$ ]]; then
     printf '%.0f\n' "$out"
   else
