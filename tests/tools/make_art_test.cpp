@@ -2,6 +2,7 @@
 // character sheet keeps the rules the game's drawing relies on (layout, transparent black,
 // colours that survive the 16-bit display).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -37,7 +38,8 @@ std::uint32_t Be32(const Bytes& b, std::size_t at) {
 
 // Runs the generator with the given arguments into a fresh scratch folder.
 fs::path RunGenerator(const std::string& name, const std::string& mode) {
-  const fs::path dir = fs::path(testing::TempDir()) / ("zepa_make_art_" + name);
+  // The process id keeps runs from separate build trees on one machine out of each other's way.
+  const fs::path dir = fs::path(testing::TempDir()) / ("zepa_make_art_" + name + "_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string command = std::string("\"") + ZEPA_MAKE_ART + "\" " + mode + "\"" + dir.string() + "\"";
