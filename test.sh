@@ -20,3 +20,7 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZEPA_WERROR=ON -DZEPA_SA
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs" --timeout 900 -LE e2e
+
+# The picture fuzzer: a clang build of its own in build-fuzz/, then 60 seconds from the committed
+# seed corpus; any crash, out-of-bounds access or oversized allocation fails the run.
+bash tests/fuzz/run.sh 60
