@@ -27,8 +27,12 @@ foreach(size 48 64 128 256)
           RENAME ${ZEPA_APP_ID}.png)
 endforeach()
 
-# The Debian package: `cpack -G DEB` in the build folder. Its dependencies are worked out from the
-# executable by dpkg-shlibdeps (needs dpkg-dev and file).
+# The Debian package: `cpack -G DEB` in the build folder, after building. Its dependencies are
+# worked out from the executable by dpkg-shlibdeps (needs dpkg-dev and file).
+#
+# Packaging (and the install target) takes what is built and builds nothing itself, so packaging
+# a tested build never rebuilds it under the tests' feet.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(ZEPA_MAINTAINER "The Zepa developers <zepa@example.org>" CACHE STRING "Maintainer named in the Debian package")
 
 set(CPACK_GENERATOR DEB)

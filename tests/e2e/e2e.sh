@@ -13,11 +13,14 @@ refs=$3
 artifact_root=$4
 close_tool=${5:-}
 
-# Regions that do not depend on when a key was pressed. On the mode menu the item words lie on the
-# column panel; the item under the cursor trembles, the others stand still.
+# Regions that do not depend on when a key was pressed. On the menus the words lie on the column
+# panel; the item under the cursor trembles, the others stand still.
 menu_still_single=(227x327+32+152)                 # cursor on "SINGLE": "BATTLE", "OPTION" and the panel below
 menu_still_battle=(227x38+32+111 227x287+32+192)   # cursor on "BATTLE": "SINGLE", then "OPTION" and below
-option_player1=(227x75+32+112)                     # "PLAYER1" and its device, cursor on "PLAYER2"
+menu_still_option=(227x78+32+111 227x247+32+232)   # cursor on "OPTION": "SINGLE", "BATTLE", then below
+option_still_player1=(227x287+32+192)              # cursor on "PLAYER1": "PLAYER2" and its device, "OK", "CANCEL"
+option_player1=(227x75+32+112)                     # "PLAYER1" and its device, cursor elsewhere
+option_still_ok=(227x151+32+112 227x167+32+312)    # cursor on "OK": both players and devices, "CANCEL"
 whole=(640x480+0+0)
 p2_fifth_ammo=(32x32+465+10)
 arena_left=(150x160+100+240)
@@ -57,16 +60,18 @@ case_battle() {
 case_single() {
   start
   wait_for_menu
-  # The curtain lasts 16 frames; two screenshot loops started with the key catch some of them.
-  local burst=$E2E_WORK/burst
+  # The curtain lasts 16 frames, too short to catch by screenshots alone on a busy machine: the
+  # game is let run a few frames at a time and frozen (SIGSTOP) for each screenshot.
+  local burst=$E2E_WORK/burst i
   mkdir -p "$burst"
-  for loop in a b; do
-    (for _ in $(seq 8); do import -window root "$burst/$EPOCHREALTIME-$loop.png" 2>/dev/null; done) &
-    E2E_PIDS+=($!)
+  xdotool keydown slash
+  for i in $(seq -w 1 24); do
     sleep 0.03
+    kill -STOP "$E2E_GAME_PID"
+    import -window root "$burst/$i.png" 2>/dev/null
+    kill -CONT "$E2E_GAME_PID"
+    [ "$i" = 03 ] && xdotool keyup slash
   done
-  e2e_hold slash 0.1
-  wait "${E2E_PIDS[@]: -2}" 2>/dev/null
   # Player 1 presses nothing, so only the computer can spend player 2's ammunition.
   e2e_wait_for "the computer firing (player 2's fifth shot gone)" "$refs/background.ppm" 10 5 "${p2_fifth_ammo[@]}"
   e2e_wait_for "the arena behind the match" "$refs/background.ppm" 1 3600 "${arena_left[@]}"
@@ -98,29 +103,28 @@ case_single() {
 case_option() {
   start
   wait_for_menu
-  e2e_hold Down 0.05
-  sleep 0.3
-  e2e_hold Down 0.05
-  sleep 0.3
-  e2e_hold slash 0.1
-  sleep 1.2  # the panels swap
+  open_option_screen
   e2e_hold slash 0.05
-  sleep 0.3
   e2e_hold Down 0.05
   e2e_wait_for "PLAYER1 on JOY1" "$refs/option-joy1.ppm" 5 20 "${option_player1[@]}"
   e2e_hold Down 0.05
-  sleep 0.3
+  e2e_wait_for "the cursor on OK, JOY1 against KEY2" "$refs/option-ok.ppm" 5 20 "${option_still_ok[@]}"
   e2e_hold slash 0.05
   e2e_wait_for "the mode menu again after OK" "$refs/menu.ppm" 5 20 "${menu_still_single[@]}"
   # Opened again, the screen shows the stored choice.
-  e2e_hold Down 0.05
-  sleep 0.3
-  e2e_hold Down 0.05
-  sleep 0.3
-  e2e_hold slash 0.1
-  sleep 1.2
+  open_option_screen
   e2e_hold Down 0.05
   e2e_wait_for "PLAYER1 still on JOY1 after OK" "$refs/option-joy1.ppm" 5 20 "${option_player1[@]}"
+}
+
+# From the mode menu with the cursor on "SINGLE" to the option screen, each step seen.
+open_option_screen() {
+  e2e_hold Down 0.05
+  e2e_wait_for "the cursor on BATTLE" "$refs/menu-battle.ppm" 5 20 "${menu_still_battle[@]}"
+  e2e_hold Down 0.05
+  e2e_wait_for "the cursor on OPTION" "$refs/menu-option.ppm" 5 20 "${menu_still_option[@]}"
+  e2e_hold slash 0.05
+  e2e_wait_for "the option screen" "$refs/option-open.ppm" 5 20 "${option_still_player1[@]}"
 }
 
 case_click() {

@@ -35,7 +35,7 @@ e2e_cleanup() {
   trap - EXIT USR1 TERM INT
   [ -n "${E2E_WATCHDOG:-}" ] && kill "$E2E_WATCHDOG" 2>/dev/null
   local pid
-  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${E2E_PIDS[@]}"; do kill -CONT "$pid" 2>/dev/null; kill "$pid" 2>/dev/null; done
   for pid in "${E2E_PIDS[@]}"; do
     for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
     kill -9 "$pid" 2>/dev/null
@@ -151,11 +151,10 @@ e2e_wait_for() {
   done
 }
 
-# Holds a key for a while (long enough for at least two frames to read it).
+# Holds a key for SECONDS. One xdotool process presses and releases, so a busy machine cannot
+# stretch the hold; the game keeps a press until its next keyboard read, so even a short one counts.
 e2e_hold() {
-  xdotool keydown "$1"
-  sleep "$2"
-  xdotool keyup "$1"
+  xdotool keydown "$1" sleep "$2" keyup "$1"
 }
 
 # Waits for the game to end with STATUS (a number, or "nonzero") within MILLISECONDS of the call.

@@ -70,11 +70,12 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 16; ++i) curtain.emplace_back(21 + i, "curtain-" + std::to_string(1 + 20 * i));
     Keep(assets, Press(zepa::DIK_SLASH, 20, 4), curtain);
 
-    // "OPTION": player 1's device changed once (to "JOY1"), the cursor moved on to "PLAYER2".
+    // "OPTION": the cursor on it, the screen just opened, player 1's device changed once (to
+    // "JOY1") with the cursor moved on to "PLAYER2", then to "OK".
     Keep(assets,
          Join({Press(zepa::DIK_DOWN, 10, 3), Press(zepa::DIK_DOWN, 30, 3), Press(zepa::DIK_SLASH, 50, 4),
-               Press(zepa::DIK_SLASH, 130, 3), Press(zepa::DIK_DOWN, 160, 3)}),
-         {{200, "option-joy1"}});
+               Press(zepa::DIK_SLASH, 130, 3), Press(zepa::DIK_DOWN, 160, 3), Press(zepa::DIK_DOWN, 210, 3)}),
+         {{45, "menu-option"}, {120, "option-open"}, {200, "option-joy1"}, {240, "option-ok"}});
   } catch (const std::exception& error) {
     std::fprintf(stderr, "zepa_e2e_reference: %s\n", error.what());
     return 1;
