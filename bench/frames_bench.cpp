@@ -1,7 +1,12 @@
 // Whole frames of the game rendered by the in-memory host with the real pictures: the mode menu,
-// the option screen, the busiest match frame, and the computer's busiest turn.
+// the option screen, the busiest match frame, and the computer's busiest turn. Each also fails if
+// its frames allocate any memory.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <string>
+
+#include "allocation_count.h"
 #include "bench_world.h"
 #include "game/frontend/front_end.h"
 #include "game/frontend/option_screen.h"
@@ -9,10 +14,27 @@
 namespace zepa::bench {
 namespace {
 
+// Counts the heap allocations made while a benchmark's frames run; a frame must make none.
+class NoAllocations {
+ public:
+  explicit NoAllocations(benchmark::State& state) : state_(state), before_(Allocations()) {}
+  ~NoAllocations() {
+    const uint64_t made = Allocations() - before_;
+    if (made != 0) state_.SkipWithError(("frames allocated memory " + std::to_string(made) + " times").c_str());
+  }
+  NoAllocations(const NoAllocations&) = delete;
+  NoAllocations& operator=(const NoAllocations&) = delete;
+
+ private:
+  benchmark::State& state_;
+  uint64_t before_;
+};
+
 void MenuFrame(benchmark::State& state) {
   BenchGame game;
   Program& p = game.program;
   const MatchRunner noMatch = [](Program&) {};  // no key is held, so no item is ever chosen
+  const NoAllocations none(state);
   for (auto _ : state) {
     ModeMenuFrame(p, noMatch);
     benchmark::DoNotOptimize(p.graphics.BackBuffer().Pixels());
@@ -25,6 +47,7 @@ void OptionFrame(benchmark::State& state) {
   Program& p = game.program;
   p.frontEnd.PendingDevice1 = p.input.PlayerDevice[1];
   p.frontEnd.PendingDevice2 = p.input.PlayerDevice[2];
+  const NoAllocations none(state);
   for (auto _ : state) {
     if (OptionScreenFrame(p)) state.SkipWithError("the option screen closed with no key held");
     benchmark::DoNotOptimize(p.graphics.BackBuffer().Pixels());
@@ -40,6 +63,7 @@ void MatchFrame(benchmark::State& state) {
   MatchFrameState frame;
   SetUpBusiestMatch(p, frame, static_cast<int>(state.range(0)));
   const MatchSnapshot snapshot = TakeSnapshot(p, frame);
+  const NoAllocations none(state);
   for (auto _ : state) {
     Restore(p, frame, snapshot);
     if (!RunMatchFrame(p, frame)) state.SkipWithError("the busiest frame ended the match");
@@ -55,6 +79,7 @@ void ComputerTurn(benchmark::State& state) {
   MatchFrameState frame;
   SetUpBusiestMatch(p, frame, 7);
   const MatchSnapshot snapshot = TakeSnapshot(p, frame);
+  const NoAllocations none(state);
   for (auto _ : state) {
     Restore(p, frame, snapshot);
     ComputerStep(p, frame);

@@ -27,7 +27,8 @@ settle_s=1
 build=${ZEPA_BENCH_BUILD:-build-bench}
 . scripts/deps.sh
 need_packages g++ cmake make libsdl2-dev libbenchmark-dev libgtest-dev xvfb
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZEPA_WERROR=ON -DZEPA_BUILD_BENCH=ON >/dev/null
+# Warnings are errors in test.sh's build; here they must not stop a measurement.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZEPA_WERROR=OFF -DZEPA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target zepa zepa_bare_present zepa_present_probe >/dev/null
 game=${ZEPA_GAME_EXE:-$PWD/$build/zepa}
 bare=$PWD/$build/bench/zepa_bare_present

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the benchmark program if needed (Release, in build-bench/ or $ZEPA_BENCH_BUILD), runs it
 # once with every benchmark repeated and the repetitions of all benchmarks interleaved, and prints
-# a table of the medians and of the ratios between them, every ratio taken in this one run.
+# a table of the figures and of the ratios between them, every ratio taken in this one run.
 #   bench/run.sh [REPETITIONS]      (default 5)
-# Times are CPU time of the benchmark's thread, so time the machine spends elsewhere is left out.
+# Times are CPU time of the benchmark's thread per iteration. A figure is the fastest of the
+# repetitions: on a shared machine other work only ever adds time, and the fastest repetition is
+# the one it disturbed least. Frames also show the median, which their targets are judged on.
 # Exits 1 when a target is missed, 2 when a benchmark failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,30 +13,35 @@ repetitions=${1:-5}
 build=${ZEPA_BENCH_BUILD:-build-bench}
 . scripts/deps.sh
 need_packages g++ cmake make libsdl2-dev libbenchmark-dev libgtest-dev
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZEPA_WERROR=ON -DZEPA_BUILD_BENCH=ON >/dev/null
+# Warnings are errors in test.sh's build; here they must not stop a measurement.
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZEPA_WERROR=OFF -DZEPA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target zepa_bench >/dev/null
 
 csv=$(mktemp)
 trap 'rm -f "$csv"' EXIT
 "$build/bench/zepa_bench" --benchmark_format=csv --benchmark_repetitions="$repetitions" \
   --benchmark_enable_random_interleaving=true --benchmark_min_time=0.1 \
-  --benchmark_report_aggregates_only=true >"$csv" 2>/dev/null
+  >"$csv" 2>/dev/null
 
 echo "Zepa benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores: $(lscpu | sed -n 's/^Model name: *//p' | head -n1)"
-echo "median CPU time of $repetitions interleaved repetitions per benchmark"
+echo "CPU time per iteration, fastest of $repetitions interleaved repetitions per benchmark"
 awk -F, '
   function ns(t, unit) { return unit == "ms" ? t * 1e6 : unit == "us" ? t * 1e3 : unit == "s" ? t * 1e9 : t }
   NR > 1 {
     name = $1; gsub(/"/, "", name)
     if ($9 == "true") { failed[name] = 1; next }
-    if (name ~ /_median$/) { sub(/_median$/, "", name); t[name] = ns($4, $5) }
+    if (name ~ /_median$/) { sub(/_median$/, "", name); median[name] = ns($4, $5); next }
+    if (name ~ /_(mean|stddev|cv)$/) next
+    v = ns($4, $5)
+    if (!(name in t) || v < t[name]) t[name] = v
   }
   function ms(name) { return t[name] / 1e6 }
   function verdict(ok) { if (!ok) missed++; else met++; return ok ? "met" : "MISSED" }
   function frame(label, name, limit) {
     if (!(name in t)) { printf "  %-44s %10s\n", label, "absent"; absent++; return }
-    if (limit > 0) printf "  %-44s %10.3f ms   target < %.1f ms: %s\n", label, ms(name), limit, verdict(ms(name) < limit)
-    else printf "  %-44s %10.3f ms\n", label, ms(name)
+    printf "  %-44s %8.3f %8.3f", label, ms(name), median[name] / 1e6
+    if (limit > 0) printf "   target < %.1f ms (median): %s", limit, verdict(median[name] / 1e6 < limit)
+    printf "\n"
   }
   function pair(label, what, least) {
     ours = "ours/" what; peer = "sdl/" what
@@ -45,7 +52,7 @@ awk -F, '
   END {
     for (f in failed) { printf "benchmark failed: %s\n", f; broken++ }
     print ""
-    print "Frames (in-memory host, real pictures)"
+    printf "%-46s %8s %8s\n", "Frames (in-memory host, real pictures)", "ms", "median"
     frame("mode-menu frame", "frame/menu", 0.3)
     frame("option-screen frame", "frame/option", 0)
     frame("busiest match frame, computer on 7 units", "frame/match/computer_units/7", 1.0)
