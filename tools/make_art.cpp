@@ -838,7 +838,8 @@ Fine SkyAt(int y, int horizon) {
   // piecewise blend over five equal bands
   const int span = horizon * 256 / 5;
   const int pos = std::clamp(y * 256, 0, horizon * 256 - 1);
-  const int band = pos / span;
+  // The bands' width is rounded down, so the last row can land past the fifth band.
+  const int band = std::min(pos / span, static_cast<int>(kSky.size()) - 2);
   const int t = (pos - band * span) * 256 / span;
   return Blend(ToFine(kSky[static_cast<std::size_t>(band)]), ToFine(kSky[static_cast<std::size_t>(band + 1)]), t);
 }
