@@ -295,7 +295,13 @@ bool SdlInput::Open(Pad& pad, int deviceIndex) {
   pad.guid = SDL_JoystickGetGUID(pad.joystick);
   char guidText[33] = {};
   SDL_JoystickGetGUIDString(pad.guid, guidText, sizeof guidText);
-  pad.info.instanceGuid = "{" + std::string(guidText) + "-" + std::to_string(pad.info.slot + 1) + "}";
+  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about a chain of string sums.
+  std::string guid = "{";
+  guid += guidText;
+  guid += '-';
+  guid += std::to_string(pad.info.slot + 1);
+  guid += '}';
+  pad.info.instanceGuid = std::move(guid);
   const char* name = SDL_JoystickName(pad.joystick);
   pad.info.productName = name != nullptr ? name : "Joystick";
   pad.info.dpadMovesStick = pad.controller != nullptr;
