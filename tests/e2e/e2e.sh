@@ -103,6 +103,11 @@ case_single() {
 case_option() {
   start
   wait_for_menu
+  # Up brings the cursor back the way Down moved it.
+  e2e_hold Down 0.05
+  e2e_wait_for "the cursor on BATTLE" "$refs/menu-battle.ppm" 5 20 "${menu_still_battle[@]}"
+  e2e_hold Up 0.05
+  wait_for_menu 5
   open_option_screen
   e2e_hold slash 0.05
   e2e_hold Down 0.05
