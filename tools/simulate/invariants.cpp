@@ -232,10 +232,9 @@ void FrameChecker::CheckMatch(const Program& program, bool newMatch) {
   for (int i = 0; i < kShotListSlots; ++i) {
     SOAK_REQUIRE(Finite(m.ShotListX[i]) && Finite(m.ShotListY[i]), "the computer's shot list entry " << i << " is not a number");
   }
-  if (single_) {
-    SOAK_REQUIRE(m.ScanUnit >= 0 && m.ScanUnit <= m.Players[2].topUnit + 1,
-                 "the computer scanned unit " << m.ScanUnit << " of a tower with top " << m.Players[2].topUnit);
-  }
+  // The unit the computer scanned last, of its tower as it stood before this frame's hits (two
+  // shots may hit in one frame).
+  SOAK_REQUIRE(m.ScanUnit >= 0 && m.ScanUnit <= kMaxTopUnit, "the computer scanned unit " << m.ScanUnit);
   for (int c = 0; c < kScanCells; ++c) {
     SOAK_REQUIRE(IsFlag(m.ScanGrid[c]), "the computer's scan grid cell " << c << " holds " << m.ScanGrid[c]);
   }
