@@ -122,7 +122,7 @@ void Driver::ChooseMood(Hand& hand, int device, bool inMatch) {
     hand = Hand{hand.mood, hand.moodFrames};
   } else if (hand.mood == Mood::kNavigator) {
     const int pick = random_.Below(100);
-    hand.target = pick < 40 ? 0 : pick < 80 ? 1 : pick < 95 ? 2 : 3;
+    hand.target = pick < 35 ? 0 : pick < 70 ? 1 : pick < 95 ? 2 : 3;
     hand.button1 = false;
     hand.axisX = 0;
   }

@@ -120,6 +120,8 @@ void FrameChecker::Reset(const Program& program) {
   framesThisMatch_ = 0;
   for (int i = 0; i < 4; ++i) previousTitle_[i] = program.frontEnd.TitleAngle[i];
   previousScroll_ = program.frontEnd.ScrollPhase;
+  previousDevices_[1] = KeySet1;
+  previousDevices_[2] = KeySet2;
 }
 
 void FrameChecker::OnPresentedFrame(const Program& program) {
@@ -136,6 +138,10 @@ void FrameChecker::OnPresentedFrame(const Program& program) {
   inMatch_ = titleStill;
   if (!inMatch_) {
     framesThisMatch_ = 0;
+    for (int k = 1; k <= 2; ++k) {
+      if (program.input.PlayerDevice[k] != previousDevices_[k]) ++stats_.deviceChanges;
+      previousDevices_[k] = program.input.PlayerDevice[k];
+    }
     return;
   }
   const bool newMatch = !wasInMatch || LooksLikeFirstFrame(program.match, previous_);

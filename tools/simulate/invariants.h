@@ -24,6 +24,8 @@ struct CheckStats {
   // Shots that left the playfield and hit in the same frame (the one time ammunition grows by 3).
   uint64_t dropAndHit = 0;
   uint64_t hits = 0;
+  // Changes of the players' devices, made on the option screen.
+  uint64_t deviceChanges = 0;
 };
 
 class FrameChecker {
@@ -52,6 +54,7 @@ class FrameChecker {
   uint64_t framesThisMatch_ = 0;
   double previousTitle_[4]{};
   int16_t previousScroll_ = 0;
+  int16_t previousDevices_[3]{};
   MatchState previous_{};
   int64_t surplus_[3]{};  // per player: ammunition the drop-and-hit case added this match
 };

@@ -124,11 +124,12 @@ class Soak {
     const double perSecond = elapsed > 0 ? static_cast<double>(frames_) / elapsed : 0;
     std::fprintf(out,
                  "zepa_simulate: %s: %llu match frames in %llu matches (%llu single, %llu battle; %llu hits, %llu "
-                 "shots dropped and hitting at once), %llu frames over %llu programs (%llu ended with no way out), "
-                 "%.1f s, %.0f frames/s, seed %llu\n",
+                 "shots dropped and hitting at once; %llu device changes), %llu frames over %llu programs (%llu ended with "
+                 "no way out), %.1f s, %.0f frames/s, seed %llu\n",
                  what, static_cast<unsigned long long>(s.matchFrames), static_cast<unsigned long long>(s.matches),
                  static_cast<unsigned long long>(s.singleMatches), static_cast<unsigned long long>(s.battleMatches),
                  static_cast<unsigned long long>(s.hits), static_cast<unsigned long long>(s.dropAndHit),
+                 static_cast<unsigned long long>(s.deviceChanges),
                  static_cast<unsigned long long>(frames_), static_cast<unsigned long long>(programs_),
                  static_cast<unsigned long long>(stuck_), elapsed, perSecond,
                  static_cast<unsigned long long>(options_.seed));
