@@ -1,6 +1,6 @@
 // Damaged and unusual pictures through the loader: every kind the game may be handed either loads
 // with the right pixels or is refused with a reason that names the file, and none of them makes
-// the decoder ask for memory its file could not fill. The refusals include the inputs the picture
+// the decoder ask for memory its file could not fill. The refusals include the input the picture
 // fuzzer turned up.
 #include <gtest/gtest.h>
 
@@ -297,7 +297,16 @@ std::vector<RefusalCase> RefusalCases() {
        }(),
        "100000 x 100000"},
       {"the smallest height that overflows when negated", Edited(plain, 22, {0, 0, 0, 0x80}), "on a side"},
-      // SDL's decoder allocated 256 MB for this 62-byte file before it found no pixels.
+      // Found by the fuzzer in the loader as it was: SDL's decoder allocated 100 MB for these 81
+      // bytes, whose header claims 4097 x 8192 pixels at 24 bits, before it found no pixels.
+      {"the fuzzer's 81 bytes claiming 4097 x 8192",
+       {0x42, 0x4D, 0x3A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x28, 0x00, 0x00,
+        0x00, 0x01, 0x10, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x01, 0x00, 0x18, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x04, 0x00, 0x00, 0x00, 0x13, 0x2E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x18, 0x00, 0x13, 0x0B, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04,
+        0x00, 0x00, 0x00, 0x13, 0x2E, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00},
+       "in all"},
+      // The same in its plainest form: 256 MB for a 62-byte file.
       {"8192 x 8192 at 32 bits with no pixels", [] {
          Bmp b = Plain24(1, 1);
          b.width = 8192;
