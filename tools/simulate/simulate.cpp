@@ -20,6 +20,13 @@
 //
 //   build-sanitize/tools/simulate/zepa_simulate --match-frames 0 --seconds 14400 --seed $RANDOM
 //
+// A 16-bit value that wraps is no undefined behaviour in C++, so UBSan alone never reports it; a
+// clang build with the implicit-conversion checks does, on every narrowing that changes a value:
+//
+//   cmake -S . -B build-implicit -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+//     -DZEPA_BUILD_TESTS=OFF -DZEPA_SANITIZE=address,undefined,implicit-integer-truncation,implicit-integer-sign-change
+//   cmake --build build-implicit --target zepa_simulate && build-implicit/tools/simulate/zepa_simulate
+//
 // Exit status: 0 when every rule held, 1 at the first broken rule, 2 for bad arguments.
 #include <chrono>
 #include <cstdint>
