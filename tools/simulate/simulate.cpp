@@ -23,8 +23,8 @@
 // A 16-bit value that wraps is no undefined behaviour in C++, so UBSan alone never reports it; a
 // clang build with the implicit-conversion checks does, on every narrowing that changes a value:
 //
-//   cmake -S . -B build-implicit -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-//     -DZEPA_BUILD_TESTS=OFF -DZEPA_SANITIZE=address,undefined,implicit-integer-truncation,implicit-integer-sign-change
+//   cmake -S . -B build-implicit -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DZEPA_BUILD_TESTS=OFF
+//     -DZEPA_SANITIZE=address,undefined,implicit-integer-truncation,implicit-integer-sign-change   (one line)
 //   cmake --build build-implicit --target zepa_simulate && build-implicit/tools/simulate/zepa_simulate
 //
 // Exit status: 0 when every rule held, 1 at the first broken rule, 2 for bad arguments.
