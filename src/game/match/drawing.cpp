@@ -1,5 +1,6 @@
 // One player's side of the match picture: the tower, the selection marker, the shaking shots and
 // the ammunition row, all from the character sheet.
+#include <algorithm>
 #include <cmath>
 
 #include "app/program.h"
@@ -45,7 +46,10 @@ void DrawTower(Program& p, int k) {
                 player.spriteY, kShotSize, kShotSize);
   }
 
-  for (int d = 1; d <= player.ammo; ++d) {
+  // Icons past the 19th lie wholly off the screen; a huge stock would also push their x past 16 bits.
+  constexpr int kMostIconsOnScreen = 19;
+  const int icons = std::min<int>(player.ammo, kMostIconsOnScreen);
+  for (int d = 1; d <= icons; ++d) {
     const int x = k == 1 ? kAmmoSpacing * d - 22 : 640 - kAmmoSpacing * d;
     g.BlitKeyed(x, kAmmoRowY, kCharacterSheet, shotColumn, player.spriteY, kShotSize, kShotSize);
   }

@@ -79,6 +79,17 @@ TEST_F(DrawingTest, NoAmmunitionNoIcons) {
   }
 }
 
+// A stock far beyond any match still draws a row that runs off the screen, and never an
+// overflowing coordinate.
+TEST_F(DrawingTest, HugeAmmunitionFillsTheRowToTheEdge) {
+  Player(1).ammo = 30000;
+  Player(2).ammo = 30000;
+  EXPECT_NO_THROW(DrawTower(p, 1));
+  EXPECT_NO_THROW(DrawTower(p, 2));
+  EXPECT_NE(At(639, 26), 0);  // player 1's 18th icon reaches the right edge
+  EXPECT_NE(At(0, 26), 0);    // player 2's 19th icon shows its right part at the left edge
+}
+
 TEST_F(DrawingTest, ShotShakesByUpToFourPixels) {
   Fire(1, 3, 94, 200);
   for (int f = 0; f < 20; ++f) {
