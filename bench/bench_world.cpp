@@ -12,8 +12,7 @@ namespace {
 // the hit zone for this frame) and y 0..420 (the heights a unit can fire from), scored by the
 // number of shot tests the seven walks make (7741, against 1672 for ten shots in one column).
 constexpr double kLongestScanShots[kFiringSlots][2] = {
-    {159, 0}, {198, 392}, {419, 244}, {249, 387}, {250, 101},
-    {337, 307}, {516, 212}, {109, 420}, {516, 137}, {516, 49},
+    {159, 0}, {198, 392}, {419, 244}, {249, 387}, {250, 101}, {337, 307}, {516, 212}, {109, 420}, {516, 137}, {516, 49},
 };
 
 constexpr int kTotalUnits = 8;  // two towers of four at the start; hits only move units across

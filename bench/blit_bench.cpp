@@ -34,7 +34,9 @@ struct Copy {
 };
 
 Copy Keyed(int x, int y, int sx, int sy, int w, int h) { return Copy{x, y, w, h, sx, sy, w, h, false}; }
-Copy Scaled(int x, int y, int w, int h, int sx, int sy, int sw, int sh) { return Copy{x, y, w, h, sx, sy, sw, sh, true}; }
+Copy Scaled(int x, int y, int w, int h, int sx, int sy, int sw, int sh) {
+  return Copy{x, y, w, h, sx, sy, sw, sh, true};
+}
 
 // The game's sheets, our back buffer, and SDL surfaces over the very same sheet pixels.
 class Peers {
@@ -127,22 +129,26 @@ std::vector<Copy> KeyedList() {
   for (int k = 1; k <= 2; ++k) {
     const PlayerState& player = game.program.match.Players[k];
     const int column = k == 1 ? 0 : 96;
-    list.push_back(Keyed(static_cast<int>(player.units[0].x), static_cast<int>(player.units[0].y), column, 160, 64, 47));
+    list.push_back(
+        Keyed(static_cast<int>(player.units[0].x), static_cast<int>(player.units[0].y), column, 160, 64, 47));
     for (int b = 1; b <= player.topUnit; ++b) {
-      list.push_back(Keyed(static_cast<int>(player.units[b].x), static_cast<int>(player.units[b].y), column, 64, 64, 32));
+      list.push_back(
+          Keyed(static_cast<int>(player.units[b].x), static_cast<int>(player.units[b].y), column, 64, 64, 32));
     }
     const Unit& marked = player.units[static_cast<int>(player.selected)];
     list.push_back(Keyed(static_cast<int>(marked.x), static_cast<int>(marked.y), column, 0, 64, 32));
     for (int i = 0; i < kFiringSlots; ++i) {
       const Shot& shot = player.shots[i];
-      if (shot.active == kTrue) list.push_back(Keyed(static_cast<int>(shot.x) + 2, static_cast<int>(shot.y) + 2, column + 64, 64, 32, 32));
+      if (shot.active == kTrue)
+        list.push_back(Keyed(static_cast<int>(shot.x) + 2, static_cast<int>(shot.y) + 2, column + 64, 64, 32, 32));
     }
     for (int d = 1; d <= player.ammo; ++d) {
       list.push_back(Keyed(k == 1 ? 35 * d - 22 : 640 - 35 * d, 10, column + 64, 64, 32, 32));
     }
   }
   for (int i = 0; i < 4; ++i) {
-    for (int k = 0; k < 3; ++k) list.push_back(Keyed((200 * i + 150 * k) % 800, (20 + 240 * k) % 720 - 120, 192, 64, 112, 80));
+    for (int k = 0; k < 3; ++k)
+      list.push_back(Keyed((200 * i + 150 * k) % 800, (20 + 240 * k) % 720 - 120, 192, 64, 112, 80));
   }
   return list;
 }

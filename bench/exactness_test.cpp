@@ -24,11 +24,16 @@ class Exactness : public ::testing::Test {
   // range, the rest anything.
   uint16_t RandomPixel(uint16_t low, uint16_t high) {
     switch (Below(6)) {
-      case 0: return 0;
-      case 1: return low;
-      case 2: return high;
-      case 3: return static_cast<uint16_t>(low + Below(static_cast<int>(high - low) + 1));
-      default: return static_cast<uint16_t>(rng());
+      case 0:
+        return 0;
+      case 1:
+        return low;
+      case 2:
+        return high;
+      case 3:
+        return static_cast<uint16_t>(low + Below(static_cast<int>(high - low) + 1));
+      default:
+        return static_cast<uint16_t>(rng());
     }
   }
 
@@ -105,8 +110,8 @@ TEST_F(Exactness, UnscaledCopiesMatchTheReference) {
     const int32_t fastStatus = dest.fast.BltFast(x, y, src.fast, rect, flags);
     const int32_t slowStatus = reference::BltFast(dest.slow, x, y, src.slow, rect, flags);
     ASSERT_EQ(fastStatus, slowStatus) << "case " << c << " rect " << Describe(rect);
-    ASSERT_TRUE(Same(dest.fast, dest.slow)) << "case " << c << " rect " << Describe(rect) << " at " << x << ","
-                                            << y << " flags " << flags;
+    ASSERT_TRUE(Same(dest.fast, dest.slow))
+        << "case " << c << " rect " << Describe(rect) << " at " << x << "," << y << " flags " << flags;
   }
 }
 
@@ -120,8 +125,8 @@ TEST_F(Exactness, ScaledCopiesMatchTheReference) {
     const int32_t fastStatus = dest.fast.Blt(to, src.fast, from, flags);
     const int32_t slowStatus = reference::Blt(dest.slow, to, src.slow, from, flags);
     ASSERT_EQ(fastStatus, slowStatus) << "case " << c;
-    ASSERT_TRUE(Same(dest.fast, dest.slow)) << "case " << c << " to " << Describe(to) << " from "
-                                            << Describe(from) << " flags " << flags;
+    ASSERT_TRUE(Same(dest.fast, dest.slow))
+        << "case " << c << " to " << Describe(to) << " from " << Describe(from) << " flags " << flags;
   }
 }
 
@@ -174,9 +179,9 @@ TEST_F(Exactness, RoundedBoxesMatchTheReference) {
     dest.slow.fillStyle = style;
     dest.fast.DrawRoundedBox(x1, y1, x2, y2, cornerW, cornerH);
     reference::DrawRoundedBox(dest.slow, x1, y1, x2, y2, cornerW, cornerH);
-    ASSERT_TRUE(Same(dest.fast, dest.slow)) << "case " << c << " box " << x1 << "," << y1 << "," << x2 << "," << y2
-                                            << " corner " << cornerW << "x" << cornerH << " line " << line
-                                            << " style " << style;
+    ASSERT_TRUE(Same(dest.fast, dest.slow))
+        << "case " << c << " box " << x1 << "," << y1 << "," << x2 << "," << y2 << " corner " << cornerW << "x"
+        << cornerH << " line " << line << " style " << style;
   }
 }
 

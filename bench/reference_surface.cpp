@@ -92,13 +92,20 @@ bool HatchPixel(int32_t style, int32_t x, int32_t y) {
   const int32_t u = ((x % 8) + 8) % 8;
   const int32_t v = ((y % 8) + 8) % 8;
   switch (style) {
-    case kFillHorizontalLine: return v == 0;
-    case kFillVerticalLine: return u == 0;
-    case kFillUpwardDiagonal: return (u + v) % 8 == 7;
-    case kFillDownwardDiagonal: return u == v;
-    case kFillCross: return u == 0 || v == 0;
-    case kFillDiagonalCross: return u == v || (u + v) % 8 == 7;
-    default: return false;
+    case kFillHorizontalLine:
+      return v == 0;
+    case kFillVerticalLine:
+      return u == 0;
+    case kFillUpwardDiagonal:
+      return (u + v) % 8 == 7;
+    case kFillDownwardDiagonal:
+      return u == v;
+    case kFillCross:
+      return u == 0 || v == 0;
+    case kFillDiagonalCross:
+      return u == v || (u + v) % 8 == 7;
+    default:
+      return false;
   }
 }
 

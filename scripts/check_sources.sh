@@ -12,5 +12,16 @@ refs=$(grep -rnIiE 'Part [0-9]+\.[0-9]+|specification|\bper spec\b|\bthe spec\b|
 if [ -n "$refs" ]; then
   echo "References to outside documents in the code:"; echo "$refs"; status=1
 fi
+# Formatting follows .clang-format. Other releases of clang-format lay some lines out differently,
+# so the check runs with the release the style was settled with.
+if command -v clang-format >/dev/null && clang-format --version | grep -q 'version 14\.'; then
+  unformatted=$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' 'tools/*.h' 'bench/*.cpp' \
+    'bench/*.h' | while read -r f; do clang-format --dry-run "$f" 2>&1 | grep -q warning && echo "$f"; done)
+  if [ -n "$unformatted" ]; then
+    echo "Not formatted (run clang-format -i on them):"; echo "$unformatted"; status=1
+  fi
+else
+  echo "clang-format 14 not found: formatting not checked"
+fi
 [ $status -eq 0 ] && echo "source rules: 1 passed, 0 failed" || echo "source rules: 0 passed, 1 failed"
 exit $status

@@ -68,7 +68,8 @@ constexpr std::array<std::array<int, 4>, 4> kBayer{{{0, 8, 2, 10}, {12, 4, 14, 6
 constexpr std::uint8_t DitherChannel(int v256, int levels, int x, int y) {
   v256 = std::clamp(v256, 0, 255 * 256);
   const int t = kBayer[static_cast<std::size_t>(y & 3)][static_cast<std::size_t>(x & 3)];
-  const std::int64_t num = static_cast<std::int64_t>(v256) * levels * 32 + static_cast<std::int64_t>(2 * t + 1) * 255 * 256;
+  const std::int64_t num =
+      static_cast<std::int64_t>(v256) * levels * 32 + static_cast<std::int64_t>(2 * t + 1) * 255 * 256;
   int q = static_cast<int>(num / (255 * 256 * 32));
   q = std::clamp(q, 0, levels);
   if (v256 > 0 && q == 0) q = 1;
@@ -121,7 +122,8 @@ class Image {
 
 class RgbaImage {
  public:
-  RgbaImage(int width, int height) : width_(width), height_(height), pixels_(static_cast<std::size_t>(width * height)) {}
+  RgbaImage(int width, int height)
+      : width_(width), height_(height), pixels_(static_cast<std::size_t>(width * height)) {}
   int Width() const { return width_; }
   int Height() const { return height_; }
   Rgba Get(int x, int y) const { return pixels_[static_cast<std::size_t>(y * width_ + x)]; }
@@ -295,11 +297,11 @@ std::vector<std::uint8_t> EncodeBmp32(const RgbaImage& img) {
   Put32(out, 2835);
   Put32(out, 0);
   Put32(out, 0);
-  Put32(out, 0x00FF0000);  // red
-  Put32(out, 0x0000FF00);  // green
-  Put32(out, 0x000000FF);  // blue
-  Put32(out, 0xFF000000);  // alpha
-  Put32(out, 0x73524742);  // 'sRGB'
+  Put32(out, 0x00FF0000);                      // red
+  Put32(out, 0x0000FF00);                      // green
+  Put32(out, 0x000000FF);                      // blue
+  Put32(out, 0xFF000000);                      // alpha
+  Put32(out, 0x73524742);                      // 'sRGB'
   for (int i = 0; i < 12; ++i) Put32(out, 0);  // endpoints and gamma, unused with sRGB
   for (int y = img.Height() - 1; y >= 0; --y)
     for (int x = 0; x < img.Width(); ++x) {
@@ -366,7 +368,8 @@ std::vector<std::uint8_t> EncodePng(const RgbaImage& img) {
     z.push_back(last ? 1 : 0);
     Put16(z, static_cast<std::uint32_t>(len));
     Put16(z, static_cast<std::uint32_t>(~len & 0xFFFF));
-    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos), raw.begin() + static_cast<std::ptrdiff_t>(pos + len));
+    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
+             raw.begin() + static_cast<std::ptrdiff_t>(pos + len));
     pos += len;
   } while (pos < raw.size());
   Put32BigEndian(z, Adler32(raw));
@@ -401,18 +404,22 @@ bool WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 // A ramp from darkest (0) to lightest (5).
 using Ramp = std::array<Rgb, 6>;
 
-constexpr Rgb kInk = C(22, 14, 40);        // outlines everywhere
-constexpr Rgb kInkDeep = C(12, 8, 24);     // drop shadows
+constexpr Rgb kInk = C(22, 14, 40);     // outlines everywhere
+constexpr Rgb kInkDeep = C(12, 8, 24);  // drop shadows
 constexpr Rgb kWhite = C(255, 255, 255);
 
 // Player 1: ice blue.
-constexpr Ramp kAzure{C(18, 26, 74), C(26, 60, 140), C(40, 108, 200), C(70, 160, 236), C(140, 214, 252), C(222, 248, 255)};
+constexpr Ramp kAzure{C(18, 26, 74),   C(26, 60, 140),   C(40, 108, 200),
+                      C(70, 160, 236), C(140, 214, 252), C(222, 248, 255)};
 // Player 2: ember red.
-constexpr Ramp kCrimson{C(70, 14, 30), C(128, 26, 44), C(190, 46, 50), C(236, 92, 58), C(255, 164, 92), C(255, 230, 170)};
+constexpr Ramp kCrimson{C(70, 14, 30),  C(128, 26, 44),  C(190, 46, 50),
+                        C(236, 92, 58), C(255, 164, 92), C(255, 230, 170)};
 // Stone and steel of the plinths, the floor and the debris.
-constexpr Ramp kSteel{C(30, 24, 48), C(54, 46, 76), C(86, 76, 110), C(126, 116, 150), C(178, 170, 200), C(230, 226, 242)};
+constexpr Ramp kSteel{C(30, 24, 48),    C(54, 46, 76),    C(86, 76, 110),
+                      C(126, 116, 150), C(178, 170, 200), C(230, 226, 242)};
 // Gold of the selection marker and the sparks.
-constexpr Ramp kGold{C(110, 56, 20), C(176, 96, 28), C(232, 150, 40), C(252, 204, 72), C(255, 238, 150), C(255, 252, 224)};
+constexpr Ramp kGold{C(110, 56, 20),  C(176, 96, 28),   C(232, 150, 40),
+                     C(252, 204, 72), C(255, 238, 150), C(255, 252, 224)};
 
 // The menu panels' colours, fixed by the game: the words must read on them.
 constexpr Rgb kPanelFill = C(255, 196, 95);
@@ -501,11 +508,10 @@ constexpr std::array<GlyphDesign, 36> kGlyphDesigns{{
 
 // Chrome fill of the letter body, one colour per row: bright sky above a dark horizon line, then
 // a lighter reflection. Stretched six times for the title, each row becomes a band.
-constexpr std::array<Rgb, 17> kGlyphFill{C(255, 255, 255), C(236, 250, 255), C(210, 242, 255), C(184, 230, 255),
-                                          C(160, 218, 255), C(138, 204, 252), C(116, 186, 248), C(94, 164, 240),
-                                          C(70, 136, 228),  C(36, 58, 140),  C(52, 86, 176),  C(70, 116, 204),
-                                          C(90, 146, 226),  C(112, 174, 242), C(136, 198, 250), C(166, 222, 255),
-                                          C(200, 240, 255)};
+constexpr std::array<Rgb, 17> kGlyphFill{
+    C(255, 255, 255), C(236, 250, 255), C(210, 242, 255), C(184, 230, 255), C(160, 218, 255), C(138, 204, 252),
+    C(116, 186, 248), C(94, 164, 240),  C(70, 136, 228),  C(36, 58, 140),   C(52, 86, 176),   C(70, 116, 204),
+    C(90, 146, 226),  C(112, 174, 242), C(136, 198, 250), C(166, 222, 255), C(200, 240, 255)};
 
 // The letter body: the design doubled, its diagonal steps rounded off (Scale2x, but only where a
 // stroke runs on diagonally, so stem ends stay square), then thickened by a pixel to the right and
@@ -513,7 +519,8 @@ constexpr std::array<Rgb, 17> kGlyphFill{C(255, 255, 255), C(236, 250, 255), C(2
 Mask GlyphBody(const GlyphDesign& design) {
   const int w = static_cast<int>(design.rows[0].size());
   auto on = [&](int x, int y) {
-    return x >= 0 && y >= 0 && x < w && y < 8 && design.rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '#';
+    return x >= 0 && y >= 0 && x < w && y < 8 &&
+           design.rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '#';
   };
   Mask doubled(2 * w, 16);
   for (int y = 0; y < 8; ++y)
@@ -588,13 +595,20 @@ void DrawBlock(Image& img, int ox, int oy, int w, int h, const Ramp& ramp, int c
         c = kInk;
       } else {
         const int fromTop = y - 1, fromBottom = h - 2 - y, fromLeft = x - 1, fromRight = w - 2 - x;
-        if (fromTop == 0) c = ramp[5];
-        else if (fromTop == 1) c = ramp[4];
-        else if (fromBottom == 0) c = ramp[0];
-        else if (fromBottom == 1) c = ramp[1];
-        else if (fromLeft <= 1) c = ramp[3];
-        else if (fromRight <= 1) c = ramp[1];
-        if ((fromTop <= 1 && fromRight <= 1 && fromRight < fromTop) || (fromBottom <= 1 && fromLeft <= 1 && fromLeft < fromBottom))
+        if (fromTop == 0)
+          c = ramp[5];
+        else if (fromTop == 1)
+          c = ramp[4];
+        else if (fromBottom == 0)
+          c = ramp[0];
+        else if (fromBottom == 1)
+          c = ramp[1];
+        else if (fromLeft <= 1)
+          c = ramp[3];
+        else if (fromRight <= 1)
+          c = ramp[1];
+        if ((fromTop <= 1 && fromRight <= 1 && fromRight < fromTop) ||
+            (fromBottom <= 1 && fromLeft <= 1 && fromLeft < fromBottom))
           c = ramp[2];
       }
       img.Set(ox + x, oy + y, c);
@@ -621,10 +635,14 @@ void DrawLens(Image& img, int cx2, int cy2, int r2, const Ramp& ramp) {
       const std::int64_t d = Dist2Sq(x, y, cx2 - r2 / 3, cy2 - r2 / 3);
       const std::int64_t rr = static_cast<std::int64_t>(r2) * r2;
       Rgb c = ramp[2];
-      if (d * 16 < rr * 1) c = kWhite;
-      else if (d * 16 < rr * 4) c = ramp[5];
-      else if (d * 16 < rr * 9) c = ramp[4];
-      else if (d * 16 < rr * 16) c = ramp[3];
+      if (d * 16 < rr * 1)
+        c = kWhite;
+      else if (d * 16 < rr * 4)
+        c = ramp[5];
+      else if (d * 16 < rr * 9)
+        c = ramp[4];
+      else if (d * 16 < rr * 16)
+        c = ramp[3];
       if (!InDisc2(x, y, cx2, cy2, r2 - 3)) c = ramp[1];
       img.Set(x, y, c);
     }
@@ -751,10 +769,14 @@ void DrawShot(Image& img, int ox, int oy, const Ramp& team, bool fliesRight) {
       const std::int64_t d = Dist2Sq(x, y, cx2 + 3, cy2 - 3);
       const std::int64_t rr = static_cast<std::int64_t>(r2) * r2;
       Rgb c = team[2];
-      if (d * 25 < rr * 2) c = kWhite;
-      else if (d * 25 < rr * 6) c = team[5];
-      else if (d * 25 < rr * 12) c = team[4];
-      else if (d * 25 < rr * 20) c = team[3];
+      if (d * 25 < rr * 2)
+        c = kWhite;
+      else if (d * 25 < rr * 6)
+        c = team[5];
+      else if (d * 25 < rr * 12)
+        c = team[4];
+      else if (d * 25 < rr * 20)
+        c = team[3];
       layer.Set(mx(x), y, c);
     }
   // sparkles around the tail
@@ -765,7 +787,8 @@ void DrawShot(Image& img, int ox, int oy, const Ramp& team, bool fliesRight) {
     for (int x = 0; x < 32; ++x) shape.Set(x, y, !(layer.Get(x, y) == kBlack));
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) {
-      if (shape.Get(x, y)) img.Set(ox + x, oy + y, layer.Get(x, y));
+      if (shape.Get(x, y))
+        img.Set(ox + x, oy + y, layer.Get(x, y));
       else if (shape.Near(x, y, false) && std::abs(mx(x) - 21) + std::abs(2 * y + 1 - 32) / 2 < 14)
         img.Set(ox + x, oy + y, team[0]);
     }
@@ -789,12 +812,18 @@ void DrawParticles(Image& img, int ox, int oy) {
       if (!InDisc2(x, y, 16, 16, 14)) continue;
       const std::int64_t d = Dist2Sq(x, y, 14, 14);
       Rgb c = kCrimson[2];
-      if (d < 10) c = kWhite;
-      else if (d < 40) c = kGold[5];
-      else if (d < 80) c = kGold[4];
-      else if (d < 130) c = kGold[3];
-      else if (d < 180) c = kCrimson[4];
-      else if (d < 230) c = kCrimson[3];
+      if (d < 10)
+        c = kWhite;
+      else if (d < 40)
+        c = kGold[5];
+      else if (d < 80)
+        c = kGold[4];
+      else if (d < 130)
+        c = kGold[3];
+      else if (d < 180)
+        c = kCrimson[4];
+      else if (d < 230)
+        c = kCrimson[3];
       img.Set(ox + 16 + x, oy + y, c);
     }
   // shard of hot armour, glowing at its edges
@@ -809,10 +838,14 @@ void DrawParticles(Image& img, int ox, int oy) {
         continue;
       }
       Rgb c = kGold[3];
-      if (!shardMask.Get(x, y - 1) || !shardMask.Get(x - 1, y)) c = kGold[5];
-      else if (!shardMask.Get(x, y + 1) || !shardMask.Get(x + 1, y)) c = kCrimson[3];
-      else if (x + y < 12) c = kGold[4];
-      else if (x + y > 18) c = kGold[2];
+      if (!shardMask.Get(x, y - 1) || !shardMask.Get(x - 1, y))
+        c = kGold[5];
+      else if (!shardMask.Get(x, y + 1) || !shardMask.Get(x + 1, y))
+        c = kCrimson[3];
+      else if (x + y < 12)
+        c = kGold[4];
+      else if (x + y > 18)
+        c = kGold[2];
       img.Set(ox + x, oy + 16 + y, c);
     }
   // ring
@@ -830,7 +863,8 @@ void DrawParticles(Image& img, int ox, int oy) {
 // The sky, shared by the arena, the menu tiles and the icon
 
 // Sky colours from the top of the screen to the horizon.
-constexpr std::array<Rgb, 6> kSky{C(14, 10, 40), C(30, 18, 70), C(62, 30, 104), C(116, 46, 124), C(190, 80, 118), C(246, 150, 100)};
+constexpr std::array<Rgb, 6> kSky{C(14, 10, 40),   C(30, 18, 70),   C(62, 30, 104),
+                                  C(116, 46, 124), C(190, 80, 118), C(246, 150, 100)};
 
 constexpr int kHorizon = 392;
 
@@ -846,7 +880,6 @@ Fine SkyAt(int y, int horizon) {
 
 // ---------------------------------------------------------------------------------------------
 // Menu backdrop: a calm tile pattern and a faint falling crystal.
-
 
 void DrawBackdropCell(Image& img, int ox, int oy) {
   // Stretched over the screen, every pixel becomes a 40 x 30 tile. The upper ten rows are the
@@ -986,7 +1019,8 @@ Image MakeArena() {
         }
       }
     }
-  const std::array<std::array<int, 3>, 6> craters{{{302, 116, 9}, {336, 146, 7}, {318, 100, 5}, {343, 114, 4}, {306, 146, 5}, {326, 126, 3}}};
+  const std::array<std::array<int, 3>, 6> craters{
+      {{302, 116, 9}, {336, 146, 7}, {318, 100, 5}, {343, 114, 4}, {306, 146, 5}, {326, 126, 3}}};
   for (const auto& cr : craters)
     for (int y = cr[1] - cr[2]; y <= cr[1] + cr[2]; ++y)
       for (int x = cr[0] - cr[2]; x <= cr[0] + cr[2]; ++x)
@@ -1015,7 +1049,8 @@ Image MakeArena() {
       img.Set(x, y, Dither(Blend(ToFine(C(110, 52, 120)), ToFine(C(70, 34, 94)), t), x, y));
     }
     // rim light on the slopes that face the moon, judged over a few pixels so it does not flicker
-    const int slope = farTop[static_cast<std::size_t>(std::min(x + 3, kW - 1))] - farTop[static_cast<std::size_t>(std::max(x - 3, 0))];
+    const int slope = farTop[static_cast<std::size_t>(std::min(x + 3, kW - 1))] -
+                      farTop[static_cast<std::size_t>(std::max(x - 3, 0))];
     const bool facing = (x < 320) ? slope < 0 : slope > 0;
     img.Set(x, ft, facing ? C(200, 110, 150) : C(150, 76, 130));
     if (facing) img.Set(x, ft + 1, C(150, 76, 130));
@@ -1096,7 +1131,8 @@ RgbaImage MakeIcon64(const Image& sheet) {
   // a small moon behind the letter
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x)
-      if (InDisc2(x, y, 2 * 50, 2 * 13, 2 * 7)) layer.Set(x, y, Mix(C(255, 240, 214), C(226, 150, 156), std::max(0, (x + y - 56) * 10)));
+      if (InDisc2(x, y, 2 * 50, 2 * 13, 2 * 7))
+        layer.Set(x, y, Mix(C(255, 240, 214), C(226, 150, 156), std::max(0, (x + y - 56) * 10)));
   // floor
   for (int x = 1; x < 63; ++x) {
     for (int y = 57; y < 63; ++y) layer.Set(x, y, y == 57 ? kSteel[4] : kSteel[1]);
@@ -1161,7 +1197,9 @@ RgbaImage ResizeIcon(const RgbaImage& src, int size) {
           area += w;
         }
       Rgba c{};
-      if (sa > 0) c = {U8(static_cast<int>(sr / sa)), U8(static_cast<int>(sg / sa)), U8(static_cast<int>(sb / sa)), U8(static_cast<int>(sa / area))};
+      if (sa > 0)
+        c = {U8(static_cast<int>(sr / sa)), U8(static_cast<int>(sg / sa)), U8(static_cast<int>(sb / sa)),
+             U8(static_cast<int>(sa / area))};
       out.Set(x, y, c);
     }
   return out;
@@ -1203,8 +1241,10 @@ class Screen {
       for (int px = std::max(0, x); px < std::min(640, x + w); ++px) {
         if (!inside(px, py)) continue;
         const bool edge = !inside(px - 1, py) || !inside(px + 1, py) || !inside(px, py - 1) || !inside(px, py + 1);
-        if (edge) img_.Set(px, py, line);
-        else if (style == 0 || ((px + py) % 8 == 7)) img_.Set(px, py, fill);
+        if (edge)
+          img_.Set(px, py, line);
+        else if (style == 0 || ((px + py) % 8 == 7))
+          img_.Set(px, py, fill);
       }
   }
 
@@ -1228,14 +1268,16 @@ class Screen {
     ScaledKeyed(0, 0, 640, 480, kBackdropCell.x, kBackdropCell.y, 16, 16);
     for (int i = 0; i < 4; ++i)
       for (int k = 0; k < 3; ++k)
-        Keyed((200 * i + 150 * k) % 800, ((scrollPhase + 240 * k) % 720) - 120, kBackdropSprite.x, kBackdropSprite.y, 112, 80);
+        Keyed((200 * i + 150 * k) % 800, ((scrollPhase + 240 * k) % 720) - 120, kBackdropSprite.x, kBackdropSprite.y,
+              112, 80);
   }
 
   void Title(const std::array<int, 4>& lift) {
     const std::array<int, 4> cells{25, 4, 15, 0};
     for (int i = 0; i < 4; ++i) {
       const int n = cells[static_cast<std::size_t>(i)];
-      ScaledKeyed(350 + 70 * i, 50 - lift[static_cast<std::size_t>(i)], 64, 128, 294 + 21 * (n % 16), 21 * (n / 16), 21, 21);
+      ScaledKeyed(350 + 70 * i, 50 - lift[static_cast<std::size_t>(i)], 64, 128, 294 + 21 * (n % 16), 21 * (n / 16), 21,
+                  21);
     }
   }
 
@@ -1300,7 +1342,8 @@ void DrawModeMenu(Screen& s, int cursor, int frame, Rng& rng) {
   s.Text("GAMEMODE", 40, 35, 7, 1, rng);
   s.Cursor(110 + 40 * cursor);
   const std::array<std::string_view, 3> items{"SINGLE", "BATTLE", "OPTION"};
-  for (int i = 0; i < 3; ++i) s.Text(items[static_cast<std::size_t>(i)], 40, 120 + 40 * i, 17, i == cursor ? 1 : 0, rng);
+  for (int i = 0; i < 3; ++i)
+    s.Text(items[static_cast<std::size_t>(i)], 40, 120 + 40 * i, 17, i == cursor ? 1 : 0, rng);
   s.Title(TitleLift(frame));
 }
 
@@ -1348,10 +1391,13 @@ void DrawMatch(Screen& s, Rng& rng) {
     std::array<int, 8> ys{};
     for (int b = 0; b < side.units; ++b) ys[static_cast<std::size_t>(b)] = 420 - 32 * b;
     s.Keyed(side.x, ys[0], side.base.x, side.base.y, 64, 47);
-    for (int b = 1; b < side.units; ++b) s.Keyed(side.x, ys[static_cast<std::size_t>(b)], side.unit.x, side.unit.y, 64, 32);
+    for (int b = 1; b < side.units; ++b)
+      s.Keyed(side.x, ys[static_cast<std::size_t>(b)], side.unit.x, side.unit.y, 64, 32);
     s.Keyed(side.x, ys[static_cast<std::size_t>(side.selected)], side.marker.x, side.marker.y, 64, 32);
-    for (const auto& shot : side.shots) s.Keyed(shot[0] + rng.Below(5), shot[1] + rng.Below(5), side.shot.x, side.shot.y, 32, 32);
-    for (int d = 1; d <= side.ammo; ++d) s.Keyed(p == 0 ? 35 * d - 22 : 640 - 35 * d, 10, side.shot.x, side.shot.y, 32, 32);
+    for (const auto& shot : side.shots)
+      s.Keyed(shot[0] + rng.Below(5), shot[1] + rng.Below(5), side.shot.x, side.shot.y, 32, 32);
+    for (int d = 1; d <= side.ammo; ++d)
+      s.Keyed(p == 0 ? 35 * d - 22 : 640 - 35 * d, 10, side.shot.x, side.shot.y, 32, 32);
   }
   // a hit effect in mid flight, as the game's effect step draws it
   const int age = 14, ex = 520, ey = 300;
@@ -1432,7 +1478,9 @@ bool WritePreview(const std::filesystem::path& dir, const Image& chr, const Imag
       for (int x = 0; x < size; ++x) {
         const Rgba c = img.Get(x, y), b = board.Get(at + x, 5 + y);
         const int a = c.a;
-        board.Set(at + x, 5 + y, {U8((c.r * a + b.r * (255 - a)) / 255), U8((c.g * a + b.g * (255 - a)) / 255), U8((c.b * a + b.b * (255 - a)) / 255), 255});
+        board.Set(at + x, 5 + y,
+                  {U8((c.r * a + b.r * (255 - a)) / 255), U8((c.g * a + b.g * (255 - a)) / 255),
+                   U8((c.b * a + b.b * (255 - a)) / 255), 255});
       }
     at += size + 10;
   }
@@ -1458,7 +1506,9 @@ int Run(int argc, char** argv) {
   ok = WriteFile(root / "assets" / "back.bmp", EncodeBmp24(back)) && ok;
   ok = WriteFile(root / "assets" / "icon.bmp", EncodeBmp32(icon)) && ok;
   for (const int size : {48, 64, 128, 256})
-    ok = WriteFile(root / "packaging" / "icons" / ("zepa-" + std::to_string(size) + ".png"), EncodePng(ResizeIcon(icon, size))) && ok;
+    ok = WriteFile(root / "packaging" / "icons" / ("zepa-" + std::to_string(size) + ".png"),
+                   EncodePng(ResizeIcon(icon, size))) &&
+         ok;
   return ok ? 0 : 1;
 }
 

@@ -101,8 +101,8 @@ void Graphics::BlitBackgroundFast() {
   backBuffer_.BltFast(0, 0, Sheet(kBackgroundSheet), Rect{0, 0, kScreenWidth, kScreenHeight}, kBltFastWait);
 }
 
-void Graphics::DrawRoundedPanel(int x, int y, int w, int h, int cornerW, int cornerH, int32_t lineWidth,
-                                int fillStyle, int32_t outlineColour, int32_t fillColour) {
+void Graphics::DrawRoundedPanel(int x, int y, int w, int h, int cornerW, int cornerH, int32_t lineWidth, int fillStyle,
+                                int32_t outlineColour, int32_t fillColour) {
   backBuffer_.SetDrawWidth(lineWidth);
   backBuffer_.SetForeColor(outlineColour);
   backBuffer_.SetFillColor(fillColour);

@@ -16,8 +16,7 @@ int GlyphCell(char c) {
   return code > 64 ? code - 65 : code - 16;
 }
 
-void DrawSpriteText(Graphics& graphics, Random& random, std::string_view text, int x, int y, int spacing,
-                    int shake) {
+void DrawSpriteText(Graphics& graphics, Random& random, std::string_view text, int x, int y, int spacing, int shake) {
   for (size_t i = 0; i < text.size(); ++i) {
     const int n = GlyphCell(text[i]);
     const double r1 = random.Next();

@@ -15,7 +15,6 @@ int GlyphCell(char c);
 // Draws `text` with its first glyph's left edge at x; each glyph advances 21 + spacing. With shake
 // 1 each glyph moves 0..2 pixels left and up at random; two random numbers are drawn per
 // character whatever the shake, so the shared sequence does not depend on it.
-void DrawSpriteText(Graphics& graphics, Random& random, std::string_view text, int x, int y, int spacing,
-                    int shake);
+void DrawSpriteText(Graphics& graphics, Random& random, std::string_view text, int x, int y, int spacing, int shake);
 
 }  // namespace zepa

@@ -21,8 +21,8 @@ struct SurfaceDeleter {
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 uint32_t ReadLe32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
 }
 uint16_t ReadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -115,7 +115,8 @@ BmpLayout CheckHeader(const uint8_t* data, size_t size, const std::string& path)
       break;
     case kRle8:
     case kRle4:
-      if (bpp != (b.compression == kRle8 ? 8u : 4u)) RefuseData(path, "run-length coding that does not match the pixel depth");
+      if (bpp != (b.compression == kRle8 ? 8u : 4u))
+        RefuseData(path, "run-length coding that does not match the pixel depth");
       // Runs are always stored from the bottom row up.
       if (b.topDown) RefuseData(path, "a run-length coded picture stored top-down");
       break;

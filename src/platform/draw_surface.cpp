@@ -168,8 +168,8 @@ void FillRun(uint16_t* to, int n, Lanes p) {
 // Shrinking, the source row is gathered through the table. Either way a widened row serves every
 // destination row that reads it.
 template <typename K>
-void ScaledRows(uint16_t* destRow, int destPitch, int dw, int dh, const uint16_t* srcTopLeft, int srcPitch,
-                int sw, int sh, const K* key) {
+void ScaledRows(uint16_t* destRow, int destPitch, int dw, int dh, const uint16_t* srcTopLeft, int srcPitch, int sw,
+                int sh, const K* key) {
   const int run = std::min(dw, kMaxRun);
   int32_t column[kMaxRun];
   CentreSampler columns(sw, dw);
@@ -227,12 +227,10 @@ void ScaledRows(uint16_t* destRow, int destPitch, int dw, int dh, const uint16_t
 
 }  // namespace
 
-int32_t DrawSurface::BltFast(int32_t x, int32_t y, const DrawSurface& src, const Rect& srcRect,
-                             int32_t flags) {
+int32_t DrawSurface::BltFast(int32_t x, int32_t y, const DrawSurface& src, const Rect& srcRect, int32_t flags) {
   if (Empty() || src.Empty()) return kBltNoSurface;
   const Rect dest{x, y, x + (srcRect.right - srcRect.left), y + (srcRect.bottom - srcRect.top)};
-  if (EmptyRect(srcRect) || !Inside(srcRect, src.width_, src.height_) ||
-      !Inside(dest, width_, height_)) {
+  if (EmptyRect(srcRect) || !Inside(srcRect, src.width_, src.height_) || !Inside(dest, width_, height_)) {
     return kBltInvalidRect;
   }
   const int w = srcRect.right - srcRect.left;
@@ -264,8 +262,7 @@ int32_t DrawSurface::Blt(const Rect& destIn, const DrawSurface& src, const Rect&
   if (Empty() || src.Empty()) return kBltNoSurface;
   const Rect dest = destIn.AllZero() ? Rect{0, 0, width_, height_} : destIn;
   const Rect from = srcIn.AllZero() ? Rect{0, 0, src.width_, src.height_} : srcIn;
-  if (EmptyRect(dest) || EmptyRect(from) || !Inside(dest, width_, height_) ||
-      !Inside(from, src.width_, src.height_)) {
+  if (EmptyRect(dest) || EmptyRect(from) || !Inside(dest, width_, height_) || !Inside(from, src.width_, src.height_)) {
     return kBltInvalidRect;
   }
   const int dw = dest.right - dest.left;
@@ -336,13 +333,20 @@ unsigned HatchColumns(int32_t style, int32_t v) {
   const unsigned upward = 1u << ((7 - v) & 7);  // (u + v) mod 8 = 7
   const unsigned downward = 1u << v;            // u = v
   switch (style) {
-    case kFillHorizontalLine: return v == 0 ? 0xFFu : 0u;
-    case kFillVerticalLine: return 1u;
-    case kFillUpwardDiagonal: return upward;
-    case kFillDownwardDiagonal: return downward;
-    case kFillCross: return v == 0 ? 0xFFu : 1u;
-    case kFillDiagonalCross: return upward | downward;
-    default: return 0u;
+    case kFillHorizontalLine:
+      return v == 0 ? 0xFFu : 0u;
+    case kFillVerticalLine:
+      return 1u;
+    case kFillUpwardDiagonal:
+      return upward;
+    case kFillDownwardDiagonal:
+      return downward;
+    case kFillCross:
+      return v == 0 ? 0xFFu : 1u;
+    case kFillDiagonalCross:
+      return upward | downward;
+    default:
+      return 0u;
   }
 }
 
@@ -360,8 +364,7 @@ void FillHatchRun(uint16_t* pixels, int32_t from, int32_t to, unsigned columns, 
 
 }  // namespace
 
-void DrawSurface::DrawRoundedBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t cornerW,
-                                 int32_t cornerH) {
+void DrawSurface::DrawRoundedBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t cornerW, int32_t cornerH) {
   if (Empty()) return;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);

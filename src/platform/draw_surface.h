@@ -14,7 +14,7 @@ namespace zepa {
 struct Rect {
   int32_t left = 0;
   int32_t top = 0;
-  int32_t right = 0;  // exclusive
+  int32_t right = 0;   // exclusive
   int32_t bottom = 0;  // exclusive
   bool AllZero() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
 };

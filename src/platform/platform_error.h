@@ -10,8 +10,7 @@ namespace zepa {
 
 class PlatformError : public std::runtime_error {
  public:
-  PlatformError(const std::string& description, int32_t number)
-      : std::runtime_error(description), number_(number) {}
+  PlatformError(const std::string& description, int32_t number) : std::runtime_error(description), number_(number) {}
   int32_t Number() const { return number_; }
 
  private:

@@ -94,8 +94,8 @@ void SdlHost::OpenDisplay() {
   // game at its own size falls back to an uneven scale.
   SDL_RenderSetIntegerScale(renderer_.get(),
                             outputW >= kScreenWidth && outputH >= kScreenHeight ? SDL_TRUE : SDL_FALSE);
-  texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
-                                   kScreenWidth, kScreenHeight));
+  texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                                   kScreenHeight));
   if (!texture_) Fail("Cannot create the screen texture");
   SetWindowIcon();
 }

@@ -61,7 +61,7 @@ class SdlHost final : public Host {
   SDL_AudioDeviceID audioDevice_ = 0;
   bool pumping_ = false;
   uint64_t counterFrequency_ = 0;
-  uint64_t nextFlip_ = 0;  // performance-counter time of the next flip deadline
+  uint64_t nextFlip_ = 0;       // performance-counter time of the next flip deadline
   uint64_t flipRemainder_ = 0;  // fraction of a counter tick carried between frames
 };
 

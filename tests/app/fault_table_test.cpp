@@ -45,17 +45,31 @@ constexpr uint32_t kPalette[16] = {0x000000, 0xF80000, 0x00FC00, 0x0000F8, 0xF8F
 using ColourIndex = std::function<int(int x, int y)>;
 
 std::vector<uint8_t> EncodeBmp(Encoding encoding, int width, int height, const ColourIndex& index) {
-  const bool palettized = encoding == Encoding::k8BitPalette || encoding == Encoding::k4BitPalette ||
-                          encoding == Encoding::kRle8;
+  const bool palettized =
+      encoding == Encoding::k8BitPalette || encoding == Encoding::k4BitPalette || encoding == Encoding::kRle8;
   uint16_t bits = 24;
   uint32_t compression = 0;
   switch (encoding) {
-    case Encoding::k24Bit: bits = 24; break;
-    case Encoding::k32Bit: bits = 32; break;
-    case Encoding::k16Bit565: bits = 16; compression = 3; break;
-    case Encoding::k8BitPalette: bits = 8; break;
-    case Encoding::k4BitPalette: bits = 4; break;
-    case Encoding::kRle8: bits = 8; compression = 1; break;
+    case Encoding::k24Bit:
+      bits = 24;
+      break;
+    case Encoding::k32Bit:
+      bits = 32;
+      break;
+    case Encoding::k16Bit565:
+      bits = 16;
+      compression = 3;
+      break;
+    case Encoding::k8BitPalette:
+      bits = 8;
+      break;
+    case Encoding::k4BitPalette:
+      bits = 4;
+      break;
+    case Encoding::kRle8:
+      bits = 8;
+      compression = 1;
+      break;
   }
   std::vector<uint8_t> pixels;
   for (int y = height - 1; y >= 0; --y) {
@@ -82,8 +96,12 @@ std::vector<uint8_t> EncodeBmp(Encoding encoding, int width, int height, const C
           pixels.push_back(static_cast<uint8_t>(rgb >> 16));
           if (encoding == Encoding::k32Bit) pixels.push_back(0);
           break;
-        case Encoding::k16Bit565: Put16(pixels, test::Rgb888To565(rgb)); break;
-        case Encoding::k8BitPalette: pixels.push_back(static_cast<uint8_t>(index(x, y))); break;
+        case Encoding::k16Bit565:
+          Put16(pixels, test::Rgb888To565(rgb));
+          break;
+        case Encoding::k8BitPalette:
+          pixels.push_back(static_cast<uint8_t>(index(x, y)));
+          break;
         case Encoding::k4BitPalette:
           if (x % 2 == 0) {
             pixels.push_back(static_cast<uint8_t>(index(x, y) << 4));
@@ -91,7 +109,8 @@ std::vector<uint8_t> EncodeBmp(Encoding encoding, int width, int height, const C
             pixels.back() = static_cast<uint8_t>(pixels.back() | index(x, y));
           }
           break;
-        case Encoding::kRle8: break;
+        case Encoding::kRle8:
+          break;
       }
     }
     while ((pixels.size() - start) % 4 != 0) pixels.push_back(0);
@@ -139,10 +158,14 @@ enum class Screen { kModeMenu, kOptionScreen, kTransition, kMatch };
 
 const char* ScreenName(Screen s) {
   switch (s) {
-    case Screen::kModeMenu: return "mode menu";
-    case Screen::kOptionScreen: return "option screen";
-    case Screen::kTransition: return "transition";
-    case Screen::kMatch: return "match";
+    case Screen::kModeMenu:
+      return "mode menu";
+    case Screen::kOptionScreen:
+      return "option screen";
+    case Screen::kTransition:
+      return "transition";
+    case Screen::kMatch:
+      return "match";
   }
   return "?";
 }
@@ -264,9 +287,9 @@ std::vector<Step> BattleWithPlayer1OnJoystick1() {
 struct StartUpFault {
   const char* name;
   bool audio;
-  const char* file;                   // the picture replaced (or nullptr)
+  const char* file;                             // the picture replaced (or nullptr)
   std::function<std::vector<uint8_t>()> bytes;  // its bytes; nullptr: the file is missing
-  const char* reason;                 // in the error report
+  const char* reason;                           // in the error report
 };
 
 TEST(FaultTableTest, StartUpFaultsStopBeforeTheFirstFrameWithAReport) {
@@ -372,8 +395,16 @@ std::vector<size_t> SessionFrames(ProgramRun& run, std::vector<Step> steps, int*
 std::vector<Step> OptionsThenBattle() {
   return Then(Then(Then(Choose(2), {{OnScreenFor(Screen::kOptionScreen, 3), [](ProgramRun&) {}}}), Choose(3)),
               Then(Then({{OnScreenFor(Screen::kModeMenu, 2), [](ProgramRun&) {}}}, Choose(1)),
-                   {{OnScreenFor(Screen::kMatch, 2), [](ProgramRun& r) { r.Hold(DIK_SLASH); r.Hold(DIK_X); }},
-                    {Always, [](ProgramRun& r) { r.Release(DIK_SLASH); r.Release(DIK_X); }},
+                   {{OnScreenFor(Screen::kMatch, 2),
+                     [](ProgramRun& r) {
+                       r.Hold(DIK_SLASH);
+                       r.Hold(DIK_X);
+                     }},
+                    {Always,
+                     [](ProgramRun& r) {
+                       r.Release(DIK_SLASH);
+                       r.Release(DIK_X);
+                     }},
                     {OnScreenFor(Screen::kMatch, 40), [](ProgramRun& r) { r.hp.host.QueueClick(); }}}));
 }
 
@@ -471,13 +502,14 @@ TEST(FaultTableTest, OneByOnePicturesDrawAsTransparentOrUniformSheets) {
 // drawn, every copy reaching past its edge is refused whole, and nothing is read outside it.
 TEST(FaultTableTest, ASheetSmallerThanItsRectanglesDrawsOnlyWhatLiesInside) {
   ProgramRun run(false);
-  constexpr int kWidth = 300;  // ends inside the glyph grid (295 on), the title letters and backdrop sprite
+  constexpr int kWidth = 300;   // ends inside the glyph grid (295 on), the title letters and backdrop sprite
   constexpr int kHeight = 100;  // holds the unit sprites (rows 64 to 96), not the bases (160 on)
   run.WritePicture("chr.bmp", test::MakeBmp24(kWidth, kHeight, test::SheetColour));
   run.WritePicture("back.bmp", test::MakeBmp24(640, 480, test::BackColour));
   bool sawMenu = false;
   bool sawTower = false;
-  Script script(run, Then(Choose(1), {{OnScreenFor(Screen::kMatch, 100), [](ProgramRun& r) { r.hp.host.QueueClick(); }}}));
+  Script script(run,
+                Then(Choose(1), {{OnScreenFor(Screen::kMatch, 100), [](ProgramRun& r) { r.hp.host.QueueClick(); }}}));
   const int status = run.Run([&] {
     const std::vector<uint16_t>& frame = run.hp.host.LastFrame();
     const auto at = [&](int x, int y) { return frame[static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x)]; };
@@ -485,7 +517,8 @@ TEST(FaultTableTest, ASheetSmallerThanItsRectanglesDrawsOnlyWhatLiesInside) {
       sawMenu = true;
       // The title letters would stand in x 350..624, y 20..178; only the background shows there.
       for (int y = 20; y < 178; ++y) {
-        for (int x = 350; x < 624; ++x) ASSERT_EQ(at(x, y), test::Rgb888To565(test::BackColour(x, y))) << x << ", " << y;
+        for (int x = 350; x < 624; ++x)
+          ASSERT_EQ(at(x, y), test::Rgb888To565(test::BackColour(x, y))) << x << ", " << y;
       }
     }
     if (run.LastScreen() == Screen::kMatch && run.FramesOnScreen() == 60) {
@@ -602,7 +635,7 @@ TEST(FaultTableTest, AJoystickUnpluggedMidMatchFreezesItsRowAndTheMatchGoesOn) {
       [&](uint64_t frame) {
         if (frame == 10) {
           run.Devices().SetAxis(0, kYAxis, kRawAxisMin);  // up
-          run.Devices().SetButton(0, 0, true);           // thrust
+          run.Devices().SetButton(0, 0, true);            // thrust
         }
         if (frame == 20) {
           EXPECT_EQ(Row(run, kJoy1Row, AxisY), -1);
@@ -617,7 +650,8 @@ TEST(FaultTableTest, AJoystickUnpluggedMidMatchFreezesItsRowAndTheMatchGoesOn) {
           ++matchFramesAfterUnplug;
         }
         if (frame == 200) run.Devices().Replug(0);
-        if (frame > 200 && backAt == 0 && Row(run, kJoy1Row, AxisY) == 0 && Row(run, kJoy1Row, Button1) == 0) backAt = frame;
+        if (frame > 200 && backAt == 0 && Row(run, kJoy1Row, AxisY) == 0 && Row(run, kJoy1Row, Button1) == 0)
+          backAt = frame;
       },
       230);
   EXPECT_EQ(status, 0);
@@ -772,13 +806,13 @@ std::vector<Place> Places() {
   const std::vector<Step> onOptions = at(Choose(2), OnScreenFor(Screen::kOptionScreen, 3));
   return {
       {"mode menu", Screen::kModeMenu, at({}, OnScreenFor(Screen::kModeMenu, 3))},
-      {"curtain", Screen::kTransition, at({{Always, [](ProgramRun& r) { r.Hold(DIK_SLASH); }}}, OnScreenFor(Screen::kTransition, 5))},
+      {"curtain", Screen::kTransition,
+       at({{Always, [](ProgramRun& r) { r.Hold(DIK_SLASH); }}}, OnScreenFor(Screen::kTransition, 5))},
       {"single-player match", Screen::kMatch, at(Choose(0), OnScreenFor(Screen::kMatch, 30))},
       {"two-player match", Screen::kMatch, at(Choose(1), OnScreenFor(Screen::kMatch, 30))},
       {"panel swap in", Screen::kTransition, at(sliding, OnScreenFor(Screen::kTransition, 10))},
       {"option screen", Screen::kOptionScreen, onOptions},
-      {"panel swap out", Screen::kTransition,
-       at(Then(onOptions, Choose(2)), OnScreenFor(Screen::kTransition, 10))},
+      {"panel swap out", Screen::kTransition, at(Then(onOptions, Choose(2)), OnScreenFor(Screen::kTransition, 10))},
   };
 }
 
@@ -805,8 +839,12 @@ TEST(FaultTableTest, TheQuitChordAClickOrClosingTheWindowEndsEveryScreenWithinTh
             run.Hold(DIK_LMENU);
             run.Hold(DIK_F4);
             break;
-          case Way::kClick: run.hp.host.QueueClick(); break;
-          case Way::kClose: run.hp.host.QueueClose(); break;
+          case Way::kClick:
+            run.hp.host.QueueClick();
+            break;
+          case Way::kClose:
+            run.hp.host.QueueClose();
+            break;
         }
       });
       EXPECT_EQ(status, 0);

@@ -82,8 +82,10 @@ TEST(StartupTest, MissingPictureIsReportedAndNoFrameIsShown) {
   for (const char* missing : {"chr.bmp", "back.bmp"}) {
     SCOPED_TRACE(missing);
     test::TempFolder folder;
-    if (std::string(missing) != "chr.bmp") test::WriteFile(folder.Path() / "chr.bmp", test::MakeBmp24(640, 256, test::SheetColour));
-    if (std::string(missing) != "back.bmp") test::WriteFile(folder.Path() / "back.bmp", test::MakeBmp24(640, 480, test::BackColour));
+    if (std::string(missing) != "chr.bmp")
+      test::WriteFile(folder.Path() / "chr.bmp", test::MakeBmp24(640, 256, test::SheetColour));
+    if (std::string(missing) != "back.bmp")
+      test::WriteFile(folder.Path() / "back.bmp", test::MakeBmp24(640, 480, test::BackColour));
     HeadlessHost host(folder.Path().string());
     EXPECT_EQ(RunGame(host), 1);
     EXPECT_EQ(host.PresentedFrames(), 0u);

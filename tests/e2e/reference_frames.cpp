@@ -4,8 +4,8 @@
 // The suite compares regions of the real game's screenshots with these; a region is chosen only
 // where the picture does not depend on when exactly a key was pressed.
 #include <cstdio>
-#include <filesystem>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
     // "BATTLE": the towers at rest, then player 1 fires one shot from its base; long after the
     // hit the picture is still again: five units against three, six shots against four.
     constexpr uint64_t kMatch = 21;
-    Keep(assets, Join({Press(zepa::DIK_DOWN, 8, 3), Press(zepa::DIK_SLASH, 20, 4), Press(zepa::DIK_SLASH, kMatch + 150, 4)}),
+    Keep(assets,
+         Join({Press(zepa::DIK_DOWN, 8, 3), Press(zepa::DIK_SLASH, 20, 4), Press(zepa::DIK_SLASH, kMatch + 150, 4)}),
          {{kMatch + 149, "battle-start"}, {kMatch + 600, "battle-hit"}});
 
     // "SINGLE": the sixteen frames of the curtain that closes before the match.

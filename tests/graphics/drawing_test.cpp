@@ -38,8 +38,8 @@ class DrawingTest : public ::testing::Test {
   uint16_t At(int x, int y) const { return graphics.BackBuffer().At(x, y); }
   int CountTouched() const {
     const DrawSurface& back = graphics.BackBuffer();
-    return static_cast<int>(std::count_if(back.Pixels(), back.Pixels() + 640 * 480,
-                                          [](uint16_t p) { return p != kUntouched; }));
+    return static_cast<int>(
+        std::count_if(back.Pixels(), back.Pixels() + 640 * 480, [](uint16_t p) { return p != kUntouched; }));
   }
 
   HeadlessHost host;

@@ -30,11 +30,11 @@ struct Bmp {
   uint16_t bitsPerPixel = 24;
   uint32_t compression = 0;
   uint32_t headerSize = 40;
-  uint32_t coloursUsed = 0;             // the header's count (0: the depth's full table)
-  std::vector<uint32_t> palette;        // 0xRRGGBB entries written to the colour table
-  std::vector<uint32_t> masks;          // after a 40-byte header, or inside a longer one
-  std::vector<uint8_t> pixels;          // exactly as stored
-  int64_t pixelOffsetShift = 0;         // added to the true offset of the pixels
+  uint32_t coloursUsed = 0;       // the header's count (0: the depth's full table)
+  std::vector<uint32_t> palette;  // 0xRRGGBB entries written to the colour table
+  std::vector<uint32_t> masks;    // after a 40-byte header, or inside a longer one
+  std::vector<uint8_t> pixels;    // exactly as stored
+  int64_t pixelOffsetShift = 0;   // added to the true offset of the pixels
 
   std::vector<uint8_t> Bytes() const {
     std::vector<uint8_t> info;
@@ -115,26 +115,39 @@ Bmp Make(void (*edit)(Bmp&)) {
 std::vector<LoadCase> LoadCases() {
   return {
       // 24-bit rows are blue, green, red, padded to 4 bytes; the bottom row comes first.
-      {"1x1 24-bit", Make([](Bmp& b) {
+      {"1x1 24-bit",
+       Make([](Bmp& b) {
          b.width = 1;
          b.height = 1;
          b.pixels = {0x00, 0xFF, 0x00, 0};
        }),
-       1, 1, {kGreen}},
-      {"2x2 24-bit", Make([](Bmp& b) { b.pixels = {0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}; }),
-       2, 2, {kWhite, kBlue, kRed, kBlue}},
-      {"2x2 24-bit top-down", Make([](Bmp& b) {
+       1,
+       1,
+       {kGreen}},
+      {"2x2 24-bit",
+       Make([](Bmp& b) { b.pixels = {0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}; }),
+       2,
+       2,
+       {kWhite, kBlue, kRed, kBlue}},
+      {"2x2 24-bit top-down",
+       Make([](Bmp& b) {
          b.height = -2;
          b.pixels = {0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
        }),
-       2, 2, {kRed, kBlue, kWhite, kBlue}},
-      {"2x1 32-bit", Make([](Bmp& b) {
+       2,
+       2,
+       {kRed, kBlue, kWhite, kBlue}},
+      {"2x1 32-bit",
+       Make([](Bmp& b) {
          b.height = 1;
          b.bitsPerPixel = 32;
          b.pixels = {0xFF, 0, 0, 0xFF, 0, 0xFF, 0, 0};
        }),
-       2, 1, {kBlue, kGreen}},
-      {"2x1 32-bit with masks in a V4 header", Make([](Bmp& b) {
+       2,
+       1,
+       {kBlue, kGreen}},
+      {"2x1 32-bit with masks in a V4 header",
+       Make([](Bmp& b) {
          b.height = 1;
          b.bitsPerPixel = 32;
          b.compression = 3;
@@ -142,78 +155,110 @@ std::vector<LoadCase> LoadCases() {
          b.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
          b.pixels = {0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x80};
        }),
-       2, 1, {kRed, kWhite}},
-      {"2x1 32-bit, V5 header", Make([](Bmp& b) {
+       2,
+       1,
+       {kRed, kWhite}},
+      {"2x1 32-bit, V5 header",
+       Make([](Bmp& b) {
          b.height = 1;
          b.bitsPerPixel = 32;
          b.headerSize = 124;
          b.pixels = {0, 0xFF, 0, 0, 0, 0, 0, 0};
        }),
-       2, 1, {kGreen, kBlack}},
-      {"2x1 16-bit 5-5-5", Make([](Bmp& b) {
+       2,
+       1,
+       {kGreen, kBlack}},
+      {"2x1 16-bit 5-5-5",
+       Make([](Bmp& b) {
          b.height = 1;
          b.bitsPerPixel = 16;
          b.pixels = {0x00, 0x7C, 0x1F, 0x00};  // red, blue
        }),
-       2, 1, {kRed, kBlue}},
-      {"2x1 16-bit 5-6-5 with masks after the header", Make([](Bmp& b) {
+       2,
+       1,
+       {kRed, kBlue}},
+      {"2x1 16-bit 5-6-5 with masks after the header",
+       Make([](Bmp& b) {
          b.height = 1;
          b.bitsPerPixel = 16;
          b.compression = 3;
          b.masks = {0xF800, 0x07E0, 0x001F};
          b.pixels = {0xE0, 0x07, 0xFF, 0xFF};  // green, white
        }),
-       2, 1, {kGreen, kWhite}},
-      {"3x1 8-bit palettized", [] {
+       2,
+       1,
+       {kGreen, kWhite}},
+      {"3x1 8-bit palettized",
+       [] {
          Bmp b = TwoColourPalette(8, {1, 0, 1, 0});
          b.width = 3;
          b.height = 1;
          return b;
        }(),
-       3, 1, {kBlue, kRed, kBlue}},
-      {"4x1 4-bit palettized", [] {
+       3,
+       1,
+       {kBlue, kRed, kBlue}},
+      {"4x1 4-bit palettized",
+       [] {
          Bmp b = TwoColourPalette(4, {0x01, 0x10, 0, 0});
          b.width = 4;
          b.height = 1;
          return b;
        }(),
-       4, 1, {kRed, kBlue, kBlue, kRed}},
-      {"9x1 1-bit palettized", [] {
+       4,
+       1,
+       {kRed, kBlue, kBlue, kRed}},
+      {"9x1 1-bit palettized",
+       [] {
          Bmp b = TwoColourPalette(1, {0xAA, 0x80, 0, 0});
          b.width = 9;
          b.height = 1;
          return b;
        }(),
-       9, 1, {kBlue, kRed, kBlue, kRed, kBlue, kRed, kBlue, kRed, kBlue}},
-      {"2x2 core header, 24-bit", Make([](Bmp& b) {
+       9,
+       1,
+       {kBlue, kRed, kBlue, kRed, kBlue, kRed, kBlue, kRed, kBlue}},
+      {"2x2 core header, 24-bit",
+       Make([](Bmp& b) {
          b.headerSize = 12;
          b.pixels = {0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0xFF, 0, 0xFF, 0, 0, 0, 0};
        }),
-       2, 2, {kGreen, kBlue, kRed, kBlue}},
+       2,
+       2,
+       {kGreen, kBlue, kRed, kBlue}},
       // Runs of 3 and 1, end of line; an absolute run of 3; end of bitmap.
-      {"4x2 RLE8", [] {
+      {"4x2 RLE8",
+       [] {
          Bmp b = TwoColourPalette(8, {3, 1, 1, 0, 0, 0, 0, 3, 0, 1, 0, 0, 0, 1});
          b.width = 4;
          b.compression = 1;
          return b;
        }(),
-       4, 2, {kRed, kBlue, kRed, kRed, kBlue, kBlue, kBlue, kRed}},
-      {"4x1 RLE4", [] {
+       4,
+       2,
+       {kRed, kBlue, kRed, kRed, kBlue, kBlue, kBlue, kRed}},
+      {"4x1 RLE4",
+       [] {
          Bmp b = TwoColourPalette(4, {4, 0x10, 0, 1});
          b.width = 4;
          b.height = 1;
          b.compression = 2;
          return b;
        }(),
-       4, 1, {kBlue, kRed, kBlue, kRed}},
+       4,
+       1,
+       {kBlue, kRed, kBlue, kRed}},
       // Rows the runs leave out stay at colour 0 of the table.
-      {"4x2 RLE8 ending early", [] {
+      {"4x2 RLE8 ending early",
+       [] {
          Bmp b = TwoColourPalette(8, {4, 1, 0, 1});
          b.width = 4;
          b.compression = 1;
          return b;
        }(),
-       4, 2, {kRed, kRed, kRed, kRed, kBlue, kBlue, kBlue, kBlue}},
+       4,
+       2,
+       {kRed, kRed, kRed, kRed, kBlue, kBlue, kBlue, kBlue}},
   };
 }
 
@@ -275,13 +320,15 @@ std::vector<RefusalCase> RefusalCases() {
       {"last row without its padding", Cut(plain, plain.Bytes().size() - 2), "truncated"},
       {"no pixels at all", Cut(plain, 54), "pixels do not lie inside the file"},
       {"colour table cut short", Cut(TwoColourPalette(8, {0, 0, 0, 0}), 58), "colour table"},
-      {"pixel offset past the end", [&] {
+      {"pixel offset past the end",
+       [&] {
          Bmp b = plain;
          b.pixelOffsetShift = 100000;
          return b.Bytes();
        }(),
        "pixels do not lie inside the file"},
-      {"pixel offset inside the header", [&] {
+      {"pixel offset inside the header",
+       [&] {
          Bmp b = plain;
          b.pixelOffsetShift = -20;
          return b.Bytes();
@@ -289,7 +336,8 @@ std::vector<RefusalCase> RefusalCases() {
        "pixels do not lie inside the file"},
       {"zero width", Edited(plain, 18, {0, 0, 0, 0}), "no pixels"},
       {"negative width", Edited(plain, 18, {0xFF, 0xFF, 0xFF, 0xFF}), "no pixels"},
-      {"100000 x 100000", [] {
+      {"100000 x 100000",
+       [] {
          Bmp b = Plain24(1, 1);
          b.width = 100000;
          b.height = 100000;
@@ -307,7 +355,8 @@ std::vector<RefusalCase> RefusalCases() {
         0x00, 0x00, 0x00, 0x13, 0x2E, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00},
        "in all"},
       // The same in its plainest form: 256 MB for a 62-byte file.
-      {"8192 x 8192 at 32 bits with no pixels", [] {
+      {"8192 x 8192 at 32 bits with no pixels",
+       [] {
          Bmp b = Plain24(1, 1);
          b.width = 8192;
          b.height = 8192;
@@ -315,7 +364,8 @@ std::vector<RefusalCase> RefusalCases() {
          return b.Bytes();
        }(),
        "in all"},
-      {"one column past the most pixels in all", [] {
+      {"one column past the most pixels in all",
+       [] {
          Bmp b = Plain24(1, 1);
          b.width = 4097;
          b.height = 4096;
@@ -323,7 +373,8 @@ std::vector<RefusalCase> RefusalCases() {
        }(),
        "in all"},
       // And 128 MB for a run-length coded picture of two bytes.
-      {"4096 x 4096 RLE8 of a single end-of-bitmap", [] {
+      {"4096 x 4096 RLE8 of a single end-of-bitmap",
+       [] {
          Bmp b = TwoColourPalette(8, {0, 1});
          b.width = 4096;
          b.height = 4096;
@@ -341,7 +392,8 @@ std::vector<RefusalCase> RefusalCases() {
       {"depth 0", Edited(plain, 28, {0, 0}), "pixel depth"},
       {"depth 7", Edited(plain, 28, {7, 0}), "pixel depth"},
       {"depth 64", Edited(plain, 28, {64, 0}), "pixel depth"},
-      {"a table of 300 colours for 8-bit pixels", [] {
+      {"a table of 300 colours for 8-bit pixels",
+       [] {
          Bmp b = TwoColourPalette(8, {0, 0, 0, 0});
          b.coloursUsed = 300;
          b.palette.resize(300, 0);
@@ -349,20 +401,23 @@ std::vector<RefusalCase> RefusalCases() {
        }(),
        "colour table"},
       // SDL lets a run-length coded index past the table through; it drew as black.
-      {"RLE8 colour index past a table of two", [&] {
+      {"RLE8 colour index past a table of two",
+       [&] {
          Bmp b = rle;
          b.pixels = {4, 7, 0, 1};
          return b.Bytes();
        }(),
        "outside the colour table"},
-      {"plain 8-bit colour index past a table of two", [] {
+      {"plain 8-bit colour index past a table of two",
+       [] {
          Bmp b = TwoColourPalette(8, {5, 0, 0, 0});
          b.width = 1;
          b.height = 1;
          return b.Bytes();
        }(),
        "outside the colour table"},
-      {"4-bit colour index past a table of three", [] {
+      {"4-bit colour index past a table of three",
+       [] {
          Bmp b = TwoColourPalette(4, {0x02, 0, 0, 0});
          b.palette.push_back(0x00FF00);
          b.coloursUsed = 3;
@@ -372,7 +427,8 @@ std::vector<RefusalCase> RefusalCases() {
          return b.Bytes();
        }(),
        "outside the colour table"},
-      {"RLE stored top-down", [&] {
+      {"RLE stored top-down",
+       [&] {
          Bmp b = rle;
          b.height = -1;
          return b.Bytes();

@@ -96,10 +96,10 @@ struct Rect {
 // Every rectangle the game copies from the character sheet.
 std::vector<Rect> SheetRectangles() {
   std::vector<Rect> rects{
-      {"player 1 marker", 0, 0, 64, 32},  {"player 2 marker", 96, 0, 64, 32},  {"player 1 unit", 0, 64, 64, 32},
-      {"player 2 unit", 96, 64, 64, 32},  {"player 1 shot", 64, 64, 32, 32},   {"player 2 shot", 160, 64, 32, 32},
-      {"player 1 base", 0, 160, 64, 47},  {"player 2 base", 96, 160, 64, 47},  {"particle", 256, 0, 16, 16},
-      {"particle", 272, 0, 16, 16},       {"particle", 256, 16, 16, 16},       {"particle", 272, 16, 16, 16},
+      {"player 1 marker", 0, 0, 64, 32},  {"player 2 marker", 96, 0, 64, 32},    {"player 1 unit", 0, 64, 64, 32},
+      {"player 2 unit", 96, 64, 64, 32},  {"player 1 shot", 64, 64, 32, 32},     {"player 2 shot", 160, 64, 32, 32},
+      {"player 1 base", 0, 160, 64, 47},  {"player 2 base", 96, 160, 64, 47},    {"particle", 256, 0, 16, 16},
+      {"particle", 272, 0, 16, 16},       {"particle", 256, 16, 16, 16},         {"particle", 272, 16, 16, 16},
       {"backdrop cell", 32, 208, 16, 16}, {"backdrop sprite", 192, 64, 112, 80},
   };
   for (int n = 0; n < 42; ++n)
@@ -115,9 +115,9 @@ const Bitmap& Sheet() {
 
 TEST(MakeArt, RegeneratesEveryCommittedFileByteForByte) {
   const fs::path out = RunGenerator("regenerate", "");
-  for (const char* file : {"assets/chr.bmp", "assets/back.bmp", "assets/icon.bmp", "packaging/icons/zepa-48.png",
-                           "packaging/icons/zepa-64.png", "packaging/icons/zepa-128.png",
-                           "packaging/icons/zepa-256.png"}) {
+  for (const char* file :
+       {"assets/chr.bmp", "assets/back.bmp", "assets/icon.bmp", "packaging/icons/zepa-48.png",
+        "packaging/icons/zepa-64.png", "packaging/icons/zepa-128.png", "packaging/icons/zepa-256.png"}) {
     const Bytes made = ReadBytes(out / file);
     const Bytes committed = ReadBytes(kSourceRoot / file);
     ASSERT_FALSE(made.empty()) << file << " was not written";
@@ -253,7 +253,8 @@ Png ReadPng(const fs::path& path) {
   bool ended = false;
   while (at + 12 <= b.size() && !ended) {
     const std::uint32_t len = Be32(b, at);
-    const std::string type(b.begin() + static_cast<std::ptrdiff_t>(at + 4), b.begin() + static_cast<std::ptrdiff_t>(at + 8));
+    const std::string type(b.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                           b.begin() + static_cast<std::ptrdiff_t>(at + 8));
     if (at + 12 + len > b.size()) break;
     EXPECT_EQ(Be32(b, at + 8 + len), Crc32(b, at + 4, at + 8 + len)) << path << " chunk " << type;
     if (type == "IHDR") {
@@ -261,7 +262,8 @@ Png ReadPng(const fs::path& path) {
       png.height = Be32(b, at + 12);
       png.colourType = b[at + 17];
     } else if (type == "IDAT") {
-      z.insert(z.end(), b.begin() + static_cast<std::ptrdiff_t>(at + 8), b.begin() + static_cast<std::ptrdiff_t>(at + 8 + len));
+      z.insert(z.end(), b.begin() + static_cast<std::ptrdiff_t>(at + 8),
+               b.begin() + static_cast<std::ptrdiff_t>(at + 8 + len));
     } else if (type == "IEND") {
       ended = true;
     }
@@ -279,7 +281,8 @@ Png ReadPng(const fs::path& path) {
     EXPECT_EQ(static_cast<std::uint16_t>(~nlen), len);
     p += 5;
     if (p + len > z.size()) break;
-    png.raw.insert(png.raw.end(), z.begin() + static_cast<std::ptrdiff_t>(p), z.begin() + static_cast<std::ptrdiff_t>(p + len));
+    png.raw.insert(png.raw.end(), z.begin() + static_cast<std::ptrdiff_t>(p),
+                   z.begin() + static_cast<std::ptrdiff_t>(p + len));
     p += len;
   }
   EXPECT_TRUE(last) << path << " deflate stream ends early";

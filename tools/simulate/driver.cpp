@@ -238,7 +238,8 @@ void Driver::AfterFrame(const Program& program, const FrameChecker& checker) {
     Steer(hand, device, program, inMatch);
     Apply(hand, device);
   }
-  if (random_.OneIn(50)) host_.Keys().SetKey(kNoiseKeys[random_.Below(static_cast<int>(std::size(kNoiseKeys)))], random_.OneIn(2));
+  if (random_.OneIn(50))
+    host_.Keys().SetKey(kNoiseKeys[random_.Below(static_cast<int>(std::size(kNoiseKeys)))], random_.OneIn(2));
   // The quit chord's other half must never be held by accident.
   host_.Keys().SetKey(DIK_F4, false);
   DisturbJoysticks();

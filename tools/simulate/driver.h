@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "app/program.h"
-#include "platform/headless_host.h"
 #include "invariants.h"
+#include "platform/headless_host.h"
 
 namespace zepa::soak {
 
@@ -28,11 +28,11 @@ class InputRandom {
 
 // How a hand behaves until it changes its mind.
 enum class Mood {
-  kIdle,        // nothing held
-  kMash,        // every control random every frame
-  kHold,        // one random combination held still
-  kGunner,      // fires as fast as a press can follow a release, moves and thrusts at random
-  kNavigator,   // walks the menu cursor to an item and chooses it (key set 1 outside matches)
+  kIdle,       // nothing held
+  kMash,       // every control random every frame
+  kHold,       // one random combination held still
+  kGunner,     // fires as fast as a press can follow a release, moves and thrusts at random
+  kNavigator,  // walks the menu cursor to an item and chooses it (key set 1 outside matches)
 };
 
 // The controls the game reads of one device.
@@ -50,7 +50,7 @@ enum class Ending { kQuitChord, kClick, kClose };
 
 struct ProgramPlan {
   int matchesBeforeEnd = 1;
-  int joysticks = 0;           // attached before start-up (a fourth one is left out by the game)
+  int joysticks = 0;  // attached before start-up (a fourth one is left out by the game)
   bool startNearClockWrap = false;
   Ending ending = Ending::kClick;
 };
@@ -80,9 +80,9 @@ class Driver {
   HeadlessHost& host_;
   InputRandom& random_;
   ProgramPlan plan_;
-  std::array<Hand, 5> hands_{};  // devices 1..4 (0 unused)
+  std::array<Hand, 5> hands_{};              // devices 1..4 (0 unused)
   std::array<int, 2> joystickSlot_{-1, -1};  // devices 3 and 4
-  std::array<Hand, 2> applied_{};             // what each of them was last set to
+  std::array<Hand, 2> applied_{};            // what each of them was last set to
   std::array<int, 2> unpluggedFrames_{};
   std::array<int, 2> refusedFrames_{};
   uint64_t matchesSeen_ = 0;

@@ -44,13 +44,13 @@ class Failure {
   std::ostringstream text_;
 };
 
-#define SOAK_REQUIRE(condition, message)                            \
-  do {                                                              \
-    if (!(condition)) {                                             \
-      Failure failure;                                              \
-      failure << message << " [rule: " #condition "]";              \
-      failure.Raise();                                              \
-    }                                                               \
+#define SOAK_REQUIRE(condition, message)               \
+  do {                                                 \
+    if (!(condition)) {                                \
+      Failure failure;                                 \
+      failure << message << " [rule: " #condition "]"; \
+      failure.Raise();                                 \
+    }                                                  \
   } while (false)
 
 bool Finite(double v) { return std::isfinite(v); }
@@ -170,10 +170,10 @@ void FrameChecker::CheckMatch(const Program& program, bool newMatch) {
     SOAK_REQUIRE(p.topUnit >= 0 && p.topUnit <= kMaxTopUnit,
                  "player " << k << "'s tower has " << p.topUnit + 1 << " units (match frame " << frame << ")");
     units += p.topUnit + 1;
-    SOAK_REQUIRE(Finite(p.selected) && p.selected == std::floor(p.selected) && p.selected >= 0 &&
-                     p.selected <= p.topUnit,
-                 "player " << k << "'s selection " << p.selected << " is not a unit of a tower with top "
-                           << p.topUnit << " (match frame " << frame << ")");
+    SOAK_REQUIRE(
+        Finite(p.selected) && p.selected == std::floor(p.selected) && p.selected >= 0 && p.selected <= p.topUnit,
+        "player " << k << "'s selection " << p.selected << " is not a unit of a tower with top " << p.topUnit
+                  << " (match frame " << frame << ")");
     SOAK_REQUIRE(p.moveCooldown >= 0 && p.moveCooldown <= kMoveCooldownMax,
                  "player " << k << "'s moveCooldown is " << p.moveCooldown);
     SOAK_REQUIRE(Finite(p.thrust) && p.thrust <= 5.0, "player " << k << "'s thrust is " << p.thrust);
@@ -181,12 +181,12 @@ void FrameChecker::CheckMatch(const Program& program, bool newMatch) {
                  "player " << k << "'s shot size or sprite row changed");
     for (int j = 0; j <= p.topUnit; ++j) {
       const Unit& u = p.units[j];
-      SOAK_REQUIRE(Finite(u.x) && Finite(u.y) && Finite(u.vy),
-                   "player " << k << "'s unit " << j << " is not a number: x " << u.x << " y " << u.y << " vy " << u.vy);
+      SOAK_REQUIRE(Finite(u.x) && Finite(u.y) && Finite(u.vy), "player " << k << "'s unit " << j
+                                                                         << " is not a number: x " << u.x << " y "
+                                                                         << u.y << " vy " << u.vy);
       SOAK_REQUIRE(u.x == kColumn[k], "player " << k << "'s unit " << j << " left its column: x " << u.x);
-      SOAK_REQUIRE(u.y >= kNewUnitY && u.y <= kFloorY,
-                   "player " << k << "'s unit " << j << " is off the playfield: y " << u.y << " (match frame "
-                             << frame << ")");
+      SOAK_REQUIRE(u.y >= kNewUnitY && u.y <= kFloorY, "player " << k << "'s unit " << j << " is off the playfield: y "
+                                                                 << u.y << " (match frame " << frame << ")");
       SOAK_REQUIRE(u.vy >= kFastestRise && u.vy <= kFastestFall,
                    "player " << k << "'s unit " << j << " moves at vy " << u.vy);
     }
@@ -218,25 +218,29 @@ void FrameChecker::CheckMatch(const Program& program, bool newMatch) {
                              << " from earlier drop-and-hit shots (changed by " << grown << " with " << candidates
                              << " shots that could have dropped and hit; match frame " << frame << ")");
       stats_.dropAndHit += static_cast<uint64_t>(grown);
-      if (p.topUnit > previous_.Players[k].topUnit) stats_.hits += static_cast<uint64_t>(p.topUnit - previous_.Players[k].topUnit);
+      if (p.topUnit > previous_.Players[k].topUnit)
+        stats_.hits += static_cast<uint64_t>(p.topUnit - previous_.Players[k].topUnit);
     }
     surplus_[k] = surplus;
   }
-  SOAK_REQUIRE(units == kTotalUnits, "the towers hold " << units << " units between them (match frame " << frame << ")");
+  SOAK_REQUIRE(units == kTotalUnits,
+               "the towers hold " << units << " units between them (match frame " << frame << ")");
 
   for (int e = 0; e < kEffectSlots; ++e) {
     const Effect& effect = m.Effects[e];
     SOAK_REQUIRE(IsFlag(effect.active), "effect " << e << " has flag " << effect.active);
     if (effect.active != kTrue) continue;
     SOAK_REQUIRE(e < kSpawnedEffects, "effect slot " << e << " came into use");
-    SOAK_REQUIRE(effect.age >= 1 && effect.age < kEffectLifetime, "effect " << e << " is " << effect.age << " frames old");
+    SOAK_REQUIRE(effect.age >= 1 && effect.age < kEffectLifetime,
+                 "effect " << e << " is " << effect.age << " frames old");
     SOAK_REQUIRE(Finite(effect.x) && Finite(effect.y), "effect " << e << " is not a number");
   }
 
   SOAK_REQUIRE(m.ShotListCount >= 0 && m.ShotListCount < kShotListSlots,
                "the computer's shot list holds " << m.ShotListCount << " shots");
   for (int i = 0; i < kShotListSlots; ++i) {
-    SOAK_REQUIRE(Finite(m.ShotListX[i]) && Finite(m.ShotListY[i]), "the computer's shot list entry " << i << " is not a number");
+    SOAK_REQUIRE(Finite(m.ShotListX[i]) && Finite(m.ShotListY[i]),
+                 "the computer's shot list entry " << i << " is not a number");
   }
   // The unit the computer scanned last, of its tower as it stood before this frame's hits (two
   // shots may hit in one frame).
@@ -250,7 +254,8 @@ void FrameChecker::CheckFrontEnd(const Program& program) const {
   const FrontEndState& fe = program.frontEnd;
   SOAK_REQUIRE(fe.MenuCursor >= 0 && fe.MenuCursor <= 3, "the menu cursor is on item " << fe.MenuCursor);
   SOAK_REQUIRE(fe.MoveCooldown >= 0 && fe.MoveCooldown <= kMenuCooldownMax, "MoveCooldown is " << fe.MoveCooldown);
-  SOAK_REQUIRE(fe.ChoiceCooldown >= 0 && fe.ChoiceCooldown <= kMenuCooldownMax, "ChoiceCooldown is " << fe.ChoiceCooldown);
+  SOAK_REQUIRE(fe.ChoiceCooldown >= 0 && fe.ChoiceCooldown <= kMenuCooldownMax,
+               "ChoiceCooldown is " << fe.ChoiceCooldown);
   SOAK_REQUIRE(fe.ScrollPhase >= 0 && fe.ScrollPhase < kScrollPeriod, "ScrollPhase is " << fe.ScrollPhase);
   for (int i = 0; i < 4; ++i) {
     SOAK_REQUIRE(Finite(fe.TitleAngle[i]) && fe.TitleAngle[i] >= 0 && fe.TitleAngle[i] < 180,
@@ -274,7 +279,8 @@ void FrameChecker::CheckInput(const Program& program) const {
                  "device " << d << " reads axes " << row[AxisX] << ", " << row[AxisY]);
     for (int b = Button1; b <= Button3; ++b) {
       const int16_t v = row[b];
-      const bool valid = d == ComputerDevice ? v == 0 || v == 1 : (d <= KeySet2 ? v == 0 || v == 0x80 : v == 0 || v == -1);
+      const bool valid =
+          d == ComputerDevice ? v == 0 || v == 1 : (d <= KeySet2 ? v == 0 || v == 0x80 : v == 0 || v == -1);
       SOAK_REQUIRE(valid, "device " << d << " reads control " << b << " as " << v);
     }
   }

@@ -129,17 +129,17 @@ class Soak {
     const soak::CheckStats& s = checker_.Stats();
     const double elapsed = Elapsed();
     const double perSecond = elapsed > 0 ? static_cast<double>(frames_) / elapsed : 0;
-    std::fprintf(out,
-                 "zepa_simulate: %s: %llu match frames in %llu matches (%llu single, %llu battle; %llu hits, %llu "
-                 "shots dropped and hitting at once; %llu device changes), %llu frames over %llu programs (%llu ended with "
-                 "no way out), %.1f s, %.0f frames/s, seed %llu\n",
-                 what, static_cast<unsigned long long>(s.matchFrames), static_cast<unsigned long long>(s.matches),
-                 static_cast<unsigned long long>(s.singleMatches), static_cast<unsigned long long>(s.battleMatches),
-                 static_cast<unsigned long long>(s.hits), static_cast<unsigned long long>(s.dropAndHit),
-                 static_cast<unsigned long long>(s.deviceChanges),
-                 static_cast<unsigned long long>(frames_), static_cast<unsigned long long>(programs_),
-                 static_cast<unsigned long long>(stuck_), elapsed, perSecond,
-                 static_cast<unsigned long long>(options_.seed));
+    std::fprintf(
+        out,
+        "zepa_simulate: %s: %llu match frames in %llu matches (%llu single, %llu battle; %llu hits, %llu "
+        "shots dropped and hitting at once; %llu device changes), %llu frames over %llu programs (%llu ended with "
+        "no way out), %.1f s, %.0f frames/s, seed %llu\n",
+        what, static_cast<unsigned long long>(s.matchFrames), static_cast<unsigned long long>(s.matches),
+        static_cast<unsigned long long>(s.singleMatches), static_cast<unsigned long long>(s.battleMatches),
+        static_cast<unsigned long long>(s.hits), static_cast<unsigned long long>(s.dropAndHit),
+        static_cast<unsigned long long>(s.deviceChanges), static_cast<unsigned long long>(frames_),
+        static_cast<unsigned long long>(programs_), static_cast<unsigned long long>(stuck_), elapsed, perSecond,
+        static_cast<unsigned long long>(options_.seed));
     std::fflush(out);
   }
 
@@ -192,15 +192,15 @@ class Soak {
     if (broken.empty()) return true;
 
     const soak::CheckStats& s = checker_.Stats();
-    std::fprintf(stderr,
-                 "zepa_simulate: RULE BROKEN in program %llu, at its presented frame %llu (%s, match frame %llu of "
-                 "match %llu): %s\n  reproduce with: zepa_simulate --seed %llu --match-frames %llu\n",
-                 static_cast<unsigned long long>(programs_), static_cast<unsigned long long>(host.PresentedFrames()),
-                 checker_.InMatch() ? (checker_.SingleMatch() ? "single-player match" : "two-player match")
-                                    : "front end",
-                 static_cast<unsigned long long>(checker_.FramesThisMatch()),
-                 static_cast<unsigned long long>(s.matches), broken.c_str(),
-                 static_cast<unsigned long long>(options_.seed), static_cast<unsigned long long>(options_.matchFrames));
+    std::fprintf(
+        stderr,
+        "zepa_simulate: RULE BROKEN in program %llu, at its presented frame %llu (%s, match frame %llu of "
+        "match %llu): %s\n  reproduce with: zepa_simulate --seed %llu --match-frames %llu\n",
+        static_cast<unsigned long long>(programs_), static_cast<unsigned long long>(host.PresentedFrames()),
+        checker_.InMatch() ? (checker_.SingleMatch() ? "single-player match" : "two-player match") : "front end",
+        static_cast<unsigned long long>(checker_.FramesThisMatch()), static_cast<unsigned long long>(s.matches),
+        broken.c_str(), static_cast<unsigned long long>(options_.seed),
+        static_cast<unsigned long long>(options_.matchFrames));
     Summary(stderr, "stopped");
     return false;
   }
