@@ -9,13 +9,17 @@ namespace zepa {
 
 class Random {
  public:
-  // xoshiro256** over a splitmix64-expanded fixed seed; 53 high bits make the double.
-  Random() {
-    uint64_t s = 0x5A45504159u;  // fixed: the game never seeds
+  // xoshiro256** over a splitmix64-expanded seed; 53 high bits make the double.
+  Random() : Random(kGameSeed) {}  // the game never seeds: every run draws the same sequence
+  // Tools that want a sequence of their own (the soak's players) pick a seed.
+  explicit Random(uint64_t seed) {
+    uint64_t s = seed;
     for (uint64_t& word : state_) word = SplitMix(s);
   }
 
-  double Next() {
+  double Next() { return static_cast<double>(NextBits() >> 11) * 0x1.0p-53; }
+
+  uint64_t NextBits() {
     const uint64_t result = Rotl(state_[1] * 5, 7) * 9;
     const uint64_t t = state_[1] << 17;
     state_[2] ^= state_[0];
@@ -25,7 +29,7 @@ class Random {
     state_[2] ^= t;
     state_[3] = Rotl(state_[3], 45);
     ++drawn_;
-    return static_cast<double>(result >> 11) * 0x1.0p-53;
+    return result;
   }
 
   // How many numbers have been drawn; lets tests see who takes from the shared sequence.
@@ -39,6 +43,8 @@ class Random {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
     return z ^ (z >> 31);
   }
+
+  static constexpr uint64_t kGameSeed = 0x5A45504159u;
 
   uint64_t state_[4];
   uint64_t drawn_ = 0;

@@ -10,15 +10,6 @@ namespace zepa::soak {
 
 namespace {
 
-uint64_t SplitMix(uint64_t& s) {
-  uint64_t z = (s += 0x9E3779B97F4A7C15u);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-  return z ^ (z >> 31);
-}
-
-uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-
 struct KeySet {
   uint8_t up, down, left, right, button1, button2;
 };
@@ -46,23 +37,6 @@ int32_t RawAxis(int direction, InputRandom& random) {
 }
 
 }  // namespace
-
-InputRandom::InputRandom(uint64_t seed) {
-  uint64_t s = seed;
-  for (uint64_t& word : state_) word = SplitMix(s);
-}
-
-uint64_t InputRandom::Next() {
-  const uint64_t result = Rotl(state_[1] * 5, 7) * 9;
-  const uint64_t t = state_[1] << 17;
-  state_[2] ^= state_[0];
-  state_[3] ^= state_[1];
-  state_[1] ^= state_[2];
-  state_[0] ^= state_[3];
-  state_[2] ^= t;
-  state_[3] = Rotl(state_[3], 45);
-  return result;
-}
 
 Driver::Driver(HeadlessHost& host, InputRandom& random, const ProgramPlan& plan)
     : host_(host), random_(random), plan_(plan) {}

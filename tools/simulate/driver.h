@@ -9,21 +9,22 @@
 #include "app/program.h"
 #include "invariants.h"
 #include "platform/headless_host.h"
+#include "platform/random.h"
 
 namespace zepa::soak {
 
-// xoshiro256** seeded through splitmix64: the soak's inputs, reproducible from the seed.
+// The soak's inputs, reproducible from the seed: a generator of their own, apart from the game's.
 class InputRandom {
  public:
-  explicit InputRandom(uint64_t seed);
-  uint64_t Next();
+  explicit InputRandom(uint64_t seed) : bits_(seed) {}
+  uint64_t Next() { return bits_.NextBits(); }
   // 0 .. n-1.
   int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
   bool OneIn(int n) { return Below(n) == 0; }
   int Between(int low, int high) { return low + Below(high - low + 1); }
 
  private:
-  std::array<uint64_t, 4> state_{};
+  Random bits_;
 };
 
 // How a hand behaves until it changes its mind.
