@@ -5,5 +5,5 @@ cd "$(dirname "$0")"
 . scripts/deps.sh
 need_packages g++ cmake make libsdl2-dev
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DZEPA_BUILD_TESTS=OFF >/dev/null
-cmake --build build -j"$(nproc)"
+cmake --build build -j"$(nproc)" --target zepa
 exec ./build/zepa
