@@ -22,7 +22,6 @@ class Graphics {
   void InitDisplay();
   // Gives the display back; does nothing when it was never set up.
   void ReleaseDisplay();
-  bool DisplaySetUp() const { return setUp_; }
 
   // Coordinates and sizes are 16-bit values, and so are their sums: a value or sum outside
   // -32768..32767 is an overflow error, never a silent wrap.
