@@ -1,20 +1,43 @@
-// Decodes Windows bitmaps into RGB565 with SDL's own BMP decoder, after checking the header
-// ourselves so that a damaged or hostile file is refused with a clear reason.
+// Decodes Windows bitmaps ourselves: the header is checked before anything is allocated, so that a
+// damaged or hostile file is refused with a clear reason, and the pixels are converted row by row
+// straight into the picture, so that memory never holds more than the decoded picture itself.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/picture.h"
 
 namespace zepa {
 
-// Largest picture accepted, per side; far beyond what the game draws from.
-inline constexpr int kMaxPictureSide = 8192;
+// The largest picture accepted, per side and in all.
+struct PictureLimits {
+  int maxSide;
+  int64_t maxPixels;
+};
 
-// Throws PlatformError whose description names `path` and the reason.
+// Sheets: far beyond what the game draws from (640 x 480 and 640 x 256).
+inline constexpr int kMaxPictureSide = 8192;
+inline constexpr PictureLimits kSheetLimits{kMaxPictureSide, int64_t{4096} * 4096};
+// The window icon: X sends an icon to the window manager as one request, and a much larger one
+// is refused by the server with an error that would end the program.
+inline constexpr int kMaxIconSide = 256;
+inline constexpr PictureLimits kIconLimits{kMaxIconSide, int64_t{kMaxIconSide} * kMaxIconSide};
+
+// A picture with its transparency, for the window icon: 0xAARRGGBB, row by row from the top.
+struct ArgbPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+// Each throws PlatformError whose description names `path` and the reason (its brief names only
+// the file's name). A missing file has the number kErrorFileNotFound.
 Picture DecodeBmp(const uint8_t* data, size_t size, const std::string& path);
 Picture LoadBmpFile(const std::string& path);
+ArgbPicture DecodeIconBmp(const uint8_t* data, size_t size, const std::string& path);
+ArgbPicture LoadIconBmpFile(const std::string& path);
 
 }  // namespace zepa

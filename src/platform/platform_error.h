@@ -1,20 +1,27 @@
 // A failure the platform reports as a failure of the call itself. It carries a description and a
 // number; whatever the game leaves uncaught ends the program with the platform's error report.
+// A long description (every place a file was looked for, full paths) may come with a brief one
+// for the message box, which must fit a 640 x 480 screen; the long one goes to standard error.
 #pragma once
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace zepa {
 
 class PlatformError : public std::runtime_error {
  public:
-  PlatformError(const std::string& description, int32_t number) : std::runtime_error(description), number_(number) {}
+  PlatformError(const std::string& description, int32_t number, std::string brief = "")
+      : std::runtime_error(description), number_(number), brief_(std::move(brief)) {}
   int32_t Number() const { return number_; }
+  // The text for the message box: the brief description, or the whole one when there is none.
+  std::string Brief() const { return brief_.empty() ? std::string(what()) : brief_; }
 
  private:
   int32_t number_;
+  std::string brief_;
 };
 
 // Error numbers in the style of the platform the game was first written for (HRESULT values).

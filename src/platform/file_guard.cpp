@@ -1,0 +1,61 @@
+// Opening files that must be regular files, without ever blocking.
+#include "platform/file_guard.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zepa {
+
+namespace {
+
+const char* KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "a special file";
+}
+
+}  // namespace
+
+OpenedFile OpenRegularFile(const std::string& path) {
+  OpenedFile opened;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    opened.error = errno;
+    opened.reason = std::strerror(opened.error);
+    return opened;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    opened.error = errno;
+    opened.reason = std::strerror(opened.error);
+    ::close(fd);
+    return opened;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    opened.reason = std::string("not a regular file (") + KindOf(info.st_mode) + ")";
+    ::close(fd);
+    return opened;
+  }
+  // Reads of a regular file never block; the flag goes only so that a short read means the end.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (file == nullptr) {
+    opened.error = errno;
+    opened.reason = std::strerror(opened.error);
+    ::close(fd);
+    return opened;
+  }
+  opened.file.reset(file);
+  opened.size = static_cast<uint64_t>(info.st_size);
+  return opened;
+}
+
+}  // namespace zepa

@@ -1,0 +1,29 @@
+// Opening the game's own files (pictures, the icon) so that nothing named like one can hang or
+// trick start-up: a FIFO, a device or a folder is refused without ever blocking on it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace zepa {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// A regular file opened for reading, with its size; or the reason it was refused.
+struct OpenedFile {
+  FilePtr file;
+  uint64_t size = 0;
+  int error = 0;       // errno of a failed open (ENOENT: no such file); 0 otherwise
+  std::string reason;  // empty when the file was opened
+};
+
+// Opens without blocking, then refuses whatever is not a regular file: a FIFO with no writer
+// would otherwise hold the open (and a read) forever.
+OpenedFile OpenRegularFile(const std::string& path);
+
+}  // namespace zepa
