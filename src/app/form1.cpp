@@ -52,10 +52,11 @@ int RunGame(Host& host) {
   } catch (const ProcessEnd& end) {
     return end.status;
   } catch (const PlatformError& error) {
-    // The platform's error report: what failed, where the player will see it.
+    // The platform's error report: all of it on standard error, and the brief of it (the file
+    // and the reason) in a box that fits the smallest screen.
     const std::string text = std::string(error.what()) + " (error " + std::to_string(error.Number()) + ")";
     host.WriteError(std::string(kAppTitle) + ": " + text);
-    host.ShowMessageBox(text, kAppTitle);
+    host.ShowMessageBox(error.Brief(), kAppTitle);
     return 1;
   } catch (const std::exception& error) {
     const std::string text = error.what();

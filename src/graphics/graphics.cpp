@@ -31,8 +31,10 @@ Picture Graphics::LoadSheetPicture(const char* fileName) {
       looked += std::string("\n  ") + error.what();
     }
   }
-  throw PlatformError(std::string("Cannot find the picture ") + fileName + ". Looked for it in every place:" + looked,
-                      kErrorFileNotFound);
+  throw PlatformError(
+      std::string("Cannot find the picture ") + fileName + ". Looked for it in every place:" + looked,
+      kErrorFileNotFound,
+      std::string("Cannot find the picture ") + fileName + ".\nThe places looked in are on standard error.");
 }
 
 void Graphics::InitDisplay() {

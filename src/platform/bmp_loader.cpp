@@ -428,4 +428,15 @@ ArgbPicture DecodeIconBmp(const uint8_t* data, size_t size, const std::string& p
 
 ArgbPicture LoadIconBmpFile(const std::string& path) { return DecodeFile<ArgbPicture>(path, kIconLimits, DecodeIcon); }
 
+std::optional<ArgbPicture> FindWindowIcon(const std::vector<std::string>& folders) {
+  for (const std::string& folder : folders) {
+    try {
+      return LoadIconBmpFile(folder + "icon.bmp");
+    } catch (const PlatformError&) {
+      // The next place may hold a good one.
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace zepa

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,5 +40,9 @@ Picture DecodeBmp(const uint8_t* data, size_t size, const std::string& path);
 Picture LoadBmpFile(const std::string& path);
 ArgbPicture DecodeIconBmp(const uint8_t* data, size_t size, const std::string& path);
 ArgbPicture LoadIconBmpFile(const std::string& path);
+
+// The window icon: icon.bmp from the first of `folders` (each with a trailing separator) that
+// holds one we read; nothing when none does.
+std::optional<ArgbPicture> FindWindowIcon(const std::vector<std::string>& folders);
 
 }  // namespace zepa

@@ -1,5 +1,5 @@
-// The real machine's display through SDL2: the game window, the icon, scaling and presenting
-// frames on a steady 60 Hz schedule.
+// The real machine's display through SDL2: the game window, scaling and presenting frames on a
+// steady 60 Hz schedule.
 #include <chrono>
 #include <string>
 #include <thread>
@@ -36,18 +36,6 @@ void SdlHost::OpenDisplay() {
                                    kScreenHeight));
   if (!texture_) Fail("Cannot create the screen texture");
   SetWindowIcon();
-}
-
-void SdlHost::SetWindowIcon() {
-  // The icon is a nicety: a missing or broken file leaves the window manager's default.
-  SDL_Surface* icon = nullptr;
-  for (const std::string& folder : PictureFolders()) {
-    icon = SDL_LoadBMP((folder + "icon.bmp").c_str());
-    if (icon != nullptr) break;
-  }
-  if (icon == nullptr) return;
-  SDL_SetWindowIcon(window_.get(), icon);
-  SDL_FreeSurface(icon);
 }
 
 void SdlHost::ShowMainWindow() {

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "platform/bmp_loader.h"
+#include "platform/message_box_guard.h"
 #include "platform/platform_error.h"
+#include "platform/sdl_x11.h"
 
 namespace zepa {
 
@@ -19,7 +21,14 @@ SdlHost::SdlHost() {
   // The game reads the keyboard by physical key, so the window manager's and IME's shortcuts
   // must not eat keys mid-match.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fail("Cannot open the display");
+  InstallXErrorHandlers();
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fail("cannot open the display");
+  try {
+    RequireVisibleVideoDriver();
+  } catch (...) {
+    SDL_Quit();
+    throw;
+  }
   counterFrequency_ = SDL_GetPerformanceFrequency();
 }
 
@@ -107,6 +116,7 @@ bool SdlHost::OpenAudioDevice(std::string& reason) {
 
 void SdlHost::ShowMessageBox(std::string_view text, std::string_view title) {
   // Shown without a parent: the game window may be hidden or not yet made.
+  const MessageBoxGuard guard;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, std::string(title).c_str(), std::string(text).c_str(), nullptr);
 }
 

@@ -146,7 +146,7 @@ TEST(BmpDecoderTest, GivesSdlsPixelsForEveryPictureBothRead) {
     // below, we drop it.
     const size_t expected = c.name == "4x4_rle8.bmp" ? 2 : 0;
     EXPECT_EQ(differing, expected) << "first at pixel " << first << ": ours " << ours.pixels[first] << ", SDL's "
-                             << sdl.pixels[first];
+                                   << sdl.pixels[first];
   }
   EXPECT_GE(compared, 20);
 }

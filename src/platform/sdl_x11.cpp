@@ -1,0 +1,87 @@
+// The display checks and Xlib's error handlers of the SDL host.
+#include "platform/sdl_x11.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/platform_error.h"
+
+#ifdef ZEPA_HAVE_X11
+#include <X11/Xlib.h>
+#endif
+
+namespace zepa {
+
+namespace {
+
+// SDL's drivers that show nothing: used only when the player or a test names them.
+bool IsInvisibleDriver(std::string_view driver) {
+  return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+bool NamedInEnvironment(std::string_view driver) {
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+  if (wanted == nullptr) return false;
+  std::string_view list(wanted);
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    if (list.substr(0, comma) == driver) return true;
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
+#ifdef ZEPA_HAVE_X11
+// Both handlers run inside Xlib with its lock held: they write the report and end the process at
+// once, without unwinding through Xlib or running exit handlers that might call back into it.
+[[noreturn]] void EndWithReport(const std::string& text) {
+  const std::string line = "Zepa: " + text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  _exit(1);
+}
+
+int OnXError(Display* display, XErrorEvent* event) {
+  char reason[256] = "";
+  XGetErrorText(display, event->error_code, reason, sizeof reason);
+  char request[256] = "";
+  const std::string code = std::to_string(event->request_code);
+  XGetErrorDatabaseText(display, "XRequest", code.c_str(), code.c_str(), request, sizeof request);
+  EndWithReport(std::string("the X server refused a request: ") + reason + " (request " + request + ")");
+}
+
+int OnXIoError(Display* display) {
+  const char* name = display != nullptr ? DisplayString(display) : "";
+  EndWithReport(std::string("lost the connection to the X server") + (name[0] != '\0' ? " at " : "") + name);
+}
+#endif
+
+}  // namespace
+
+void InstallXErrorHandlers() {
+#ifdef ZEPA_HAVE_X11
+  XSetErrorHandler(&OnXError);
+  XSetIOErrorHandler(&OnXIoError);
+#endif
+}
+
+void RequireVisibleVideoDriver() {
+  const char* current = SDL_GetCurrentVideoDriver();
+  const std::string driver = current != nullptr ? current : "";
+  if (!IsInvisibleDriver(driver) || NamedInEnvironment(driver)) return;
+  const char* display = std::getenv("DISPLAY");
+  const std::string why = display == nullptr || display[0] == '\0'
+                              ? "DISPLAY is not set"
+                              : std::string("no display answers at DISPLAY=") + display;
+  throw PlatformError("cannot open the display (" + why + "; SDL_VIDEODRIVER=" + driver + " runs without one)",
+                      kErrorFail);
+}
+
+}  // namespace zepa
