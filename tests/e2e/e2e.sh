@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # One end-to-end case: the real game in its own X server, driven by xdotool, judged by
 # screenshots compared with the headless host's reference pictures and by its exit status.
-#   e2e.sh CASE GAME REFERENCE_FOLDER ARTIFACT_ROOT [CLOSE_TOOL]
-# Cases: menu battle single option click alt_f4 close no_audio.
+#   e2e.sh CASE GAME REFERENCE_FOLDER ARTIFACT_ROOT [CLOSE_TOOL [X_ERROR_TOOL]]
+# Cases: menu battle single option click alt_f4 close no_audio icons no_display box_signals x_lost
+# x_error.
 set -uo pipefail
 here=$(dirname "$0")
 . "$here/lib.sh"
@@ -12,6 +13,7 @@ E2E_GAME=$2
 refs=$3
 artifact_root=$4
 close_tool=${5:-}
+x_error_tool=${6:-}
 
 # Regions that do not depend on when a key was pressed. On the menus the words lie on the column
 # panel; the item under the cursor trembles, the others stand still.
@@ -171,6 +173,149 @@ case_no_audio() {
   e2e_expect_exit nonzero 2000
   [ ! -e "$E2E_WORK/game-window" ] || e2e_fail "the game window appeared"
   [ -z "$(e2e_message_box)" ] || e2e_fail "the message box is still on the screen"
+}
+
+# A copy of the game in a folder of its own, so that a case can put its own files beside it; the
+# pictures of the build tree come along unless named (chr.bmp back.bmp icon.bmp) to be left out.
+game_copy() {
+  local dir=$E2E_WORK/game name
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp "$E2E_GAME" "$dir/zepa"
+  for name in chr.bmp back.bmp icon.bmp; do
+    [[ " $* " == *" $name "* ]] || cp "$(dirname "$E2E_GAME")/$name" "$dir/"
+  done
+  echo "$dir"
+}
+
+# A BMP of a 40-byte header whose width, height, planes and depth are FIELDS (printf escapes), with
+# zero bytes up to SIZE in all.
+tiny_bmp() {
+  printf 'BM\x00\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00\x00\x00'"$1"
+  head -c $(($2 - 30)) /dev/zero
+}
+
+# The icon is a nicety: no icon file, whatever it holds, may stop or slow start-up. A valid icon
+# too large for one X request (which ended start-up with BadLength), headers claiming huge
+# pictures in a few bytes (for which SDL's reader asked for gigabytes), and a FIFO, each leave the
+# window manager's default icon; the game's own icon still shows.
+case_icons() {
+  e2e_start_x
+  local dir icon
+  dir=$(game_copy icon.bmp)
+  for icon in large_2048 claims_65535 claims_1x1000000000 claims_32768_at_32_bits fifo own; do
+    rm -f "$dir/icon.bmp"
+    case $icon in
+      large_2048) convert -size 2048x2048 xc:'#3060c0' BMP3:"$dir/icon.bmp" ;;
+      claims_65535) tiny_bmp '\xff\xff\x00\x00\xff\xff\x00\x00\x01\x00\x18\x00' 60 >"$dir/icon.bmp" ;;
+      claims_1x1000000000) tiny_bmp '\x01\x00\x00\x00\x00\xca\x9a\x3b\x01\x00\x18\x00' 88 >"$dir/icon.bmp" ;;
+      claims_32768_at_32_bits) tiny_bmp '\x00\x80\x00\x00\x00\x80\x00\x00\x01\x00\x20\x00' 88 >"$dir/icon.bmp" ;;
+      fifo) mkfifo "$dir/icon.bmp" ;;
+      own) cp "$(dirname "$E2E_GAME")/icon.bmp" "$dir/" ;;
+    esac
+    e2e_log "icon: $icon ($(stat -c %s "$dir/icon.bmp") bytes)"
+    e2e_start_game "$dir/zepa"
+    e2e_wait_window 10
+    wait_for_menu
+    if [ $icon = own ]; then
+      [[ $(xprop -id "$E2E_WINDOW" _NET_WM_ICON 2>&1) == *"Icon ("* ]] || e2e_fail "the game's own icon is not shown"
+    else
+      [[ $(xprop -id "$E2E_WINDOW" _NET_WM_ICON 2>&1) != *"Icon ("* ]] || e2e_fail "an icon was set from $icon"
+    fi
+    xdotool mousemove 320 240 click 1
+    e2e_expect_exit 0 2000
+  done
+}
+
+# No display: the report "cannot open the display" and a failure status at once, instead of SDL's
+# invisible stand-in drivers running forever; those still run when asked for by name.
+case_no_display() {
+  local how start status
+  for how in unset nowhere; do
+    start=$EPOCHREALTIME
+    if [ $how = unset ]; then
+      env -u DISPLAY SDL_AUDIODRIVER=dummy timeout 10 "$E2E_GAME" >"$E2E_WORK/game.log" 2>&1
+    else
+      env DISPLAY=:97531 SDL_AUDIODRIVER=dummy timeout 10 "$E2E_GAME" >"$E2E_WORK/game.log" 2>&1
+    fi
+    status=$?
+    e2e_log "DISPLAY $how: status $status after $(e2e_ms_since "$start") ms: $(tail -n1 "$E2E_WORK/game.log")"
+    [ $status -ne 124 ] || e2e_fail "DISPLAY $how: the game was still running after 10 s"
+    [ $status -ne 0 ] || e2e_fail "DISPLAY $how: the game ended with status 0"
+    grep -q '^Zepa: cannot open the display' "$E2E_WORK/game.log" || e2e_fail "DISPLAY $how: no report: $(cat "$E2E_WORK/game.log")"
+  done
+  local driver
+  for driver in dummy offscreen; do
+    env -u DISPLAY SDL_VIDEODRIVER=$driver SDL_AUDIODRIVER=dummy "$E2E_GAME" >"$E2E_WORK/game.log" 2>&1 &
+    E2E_GAME_PID=$!
+    E2E_PIDS+=("$E2E_GAME_PID")
+    sleep 1
+    e2e_game_running || e2e_fail "SDL_VIDEODRIVER=$driver: the game did not run: $(cat "$E2E_WORK/game.log")"
+    kill -TERM "$E2E_GAME_PID"
+    e2e_expect_exit 0 2000
+  done
+}
+
+# The pids of the processes whose parent is PID.
+children_of() { ps -o pid= --ppid "$1" 2>/dev/null | tr -d ' '; }
+# Whether process PID still runs (a zombie waiting to be reaped does not).
+alive() { local stat; stat=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $stat != Z* ]]; }
+
+# A fatal message box (no pictures beside the game) fits a 640 x 480 screen, and SIGTERM or SIGINT
+# end the program at once, box and all; killed outright, the program takes its box along too.
+case_box_signals() {
+  e2e_start_x
+  local dir signal box child w
+  dir=$(game_copy chr.bmp back.bmp)
+  for signal in TERM INT KILL; do
+    e2e_start_game "$dir/zepa"
+    local deadline=$((SECONDS + 10))
+    box=""
+    while [ -z "$box" ]; do
+      [ $SECONDS -le $deadline ] || e2e_fail "no message box within 10 s: $(cat "$E2E_WORK/game.log")"
+      e2e_game_running || e2e_fail "the game ended without a message box: $(cat "$E2E_WORK/game.log")"
+      box=$(e2e_message_box)
+      sleep 0.1
+    done
+    w=${box#* }
+    w=${w%%x*}
+    e2e_log "message box $box"
+    [ "$w" -le 640 ] || e2e_fail "the message box is $w pixels wide, more than the 640 x 480 screen"
+    grep -q 'Looked for it in every place' "$E2E_WORK/game.log" || e2e_fail "the places looked in are not on standard error"
+    child=$(children_of "$E2E_GAME_PID")
+    [ -n "$child" ] || e2e_log "the box has no child process of its own"
+    kill -"$signal" "$E2E_GAME_PID"
+    e2e_expect_exit nonzero 1000
+    deadline=$((SECONDS + 2))
+    while [ -n "$(e2e_message_box)" ] || { [ -n "$child" ] && alive "$child"; }; do
+      [ $SECONDS -le $deadline ] || e2e_fail "SIG$signal: the message box (process ${child:-?}) outlived the game"
+      sleep 0.05
+    done
+    e2e_log "SIG$signal: the game and its box are gone"
+  done
+}
+
+# The X server going away mid-run ends the game with its own report, not Xlib's text.
+case_x_lost() {
+  start
+  wait_for_menu
+  kill -9 "${E2E_PIDS[0]}"
+  e2e_expect_exit 1 3000
+  grep -q '^Zepa: lost the connection to the X server' "$E2E_WORK/game.log" || e2e_fail "no report of the lost connection: $(cat "$E2E_WORK/game.log")"
+  ! grep -q 'XIO' "$E2E_WORK/game.log" || e2e_fail "Xlib's own text came: $(cat "$E2E_WORK/game.log")"
+}
+
+# An X protocol error ends the program with the game's report: the error handlers of the platform
+# layer in a small program that makes a request the server must refuse.
+case_x_error() {
+  [ -x "$x_error_tool" ] || e2e_fail "no X error tool given"
+  e2e_start_x
+  "$x_error_tool" >"$E2E_WORK/game.log" 2>&1
+  local status=$?
+  e2e_log "status $status: $(cat "$E2E_WORK/game.log")"
+  [ $status -eq 1 ] || e2e_fail "status $status, expected 1"
+  grep -q '^Zepa: the X server refused a request: BadWindow' "$E2E_WORK/game.log" || e2e_fail "not the game's report"
+  ! grep -q 'X Error of failed request' "$E2E_WORK/game.log" || e2e_fail "Xlib's own text came"
 }
 
 e2e_begin "$case_name" 120 "$artifact_root"
