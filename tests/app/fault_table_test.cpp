@@ -1,13 +1,22 @@
 // The fault table (docs/faults.md): what the whole program does, from start-up on the headless
 // host, when the machine or its files misbehave: no audio device, missing and damaged pictures,
-// odd and undersized pictures, joysticks that refuse reads, vanish mid-match or signal in
-// bursts, the 32-bit clock wrapping inside a frame, a stall like a minimised window, and the
-// ways out (quit chord, click, closed window) on every kind of screen. Every row ends either in
-// the program's own error report or in the normal end of the process; none in a crash.
+// pictures that are FIFOs or folders, odd and undersized pictures, joysticks that refuse reads,
+// vanish mid-match or signal in bursts, the 32-bit clock wrapping inside a frame, a stall like a
+// minimised window, and the ways out (quit chord, click, closed window) on every kind of screen.
+// Every row ends either in the program's own error report or in the normal end of the process;
+// none in a crash.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -292,6 +301,20 @@ struct StartUpFault {
   const char* reason;                           // in the error report
 };
 
+// The message box must fit a 640 x 480 screen: short lines, the file by its name and no folders;
+// the places looked in stay on standard error.
+void ExpectABriefBox(const std::string& text) {
+  size_t lineStart = 0;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && text[i] != '\n') continue;
+    const std::string line = text.substr(lineStart, i - lineStart);
+    const auto characters = std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    EXPECT_LE(characters, 72) << "a line too long for the box: " << line;
+    lineStart = i + 1;
+  }
+  EXPECT_EQ(text.find('/'), std::string::npos) << "a folder in the box: " << text;
+}
+
 TEST(FaultTableTest, StartUpFaultsStopBeforeTheFirstFrameWithAReport) {
   const std::vector<uint8_t> good = test::MakeBmp24(8, 8, test::SheetColour);
   const std::vector<StartUpFault> faults = {
@@ -340,6 +363,7 @@ TEST(FaultTableTest, StartUpFaultsStopBeforeTheFirstFrameWithAReport) {
     EXPECT_FALSE(hp.host.WindowShown());
     ASSERT_EQ(hp.host.MessageBoxes().size(), 1u);
     EXPECT_NE(hp.host.MessageBoxes().front().find(fault.reason), std::string::npos) << hp.host.MessageBoxes().front();
+    ExpectABriefBox(hp.host.MessageBoxes().front());
     ASSERT_FALSE(hp.host.Errors().empty());
     if (fault.file != nullptr) {
       EXPECT_NE(hp.host.Errors().front().find(fault.file), std::string::npos) << hp.host.Errors().front();
@@ -347,6 +371,45 @@ TEST(FaultTableTest, StartUpFaultsStopBeforeTheFirstFrameWithAReport) {
     if (!fault.audio) {
       // The sound check comes before the display is opened: the screen never changes.
       for (const std::string& call : hp.host.Calls()) EXPECT_NE(call, "OpenDisplay");
+    }
+  }
+}
+
+// A FIFO, a folder or a device named like a picture is refused at once with the usual report
+// naming the file: opening a FIFO that nobody writes to would otherwise wait forever.
+TEST(FaultTableTest, APictureThatIsNotARegularFileIsRefusedWithoutWaiting) {
+  const struct {
+    const char* kind;
+    const char* reason;
+  } kinds[] = {{"fifo", "not a regular file (a FIFO)"}, {"folder", "not a regular file (a folder)"}};
+  for (const char* file : {"chr.bmp", "back.bmp"}) {
+    for (const auto& kind : kinds) {
+      SCOPED_TRACE(std::string(file) + " a " + kind.kind);
+      HeadlessProgram hp;
+      const std::filesystem::path path = hp.Folder() / file;
+      std::filesystem::remove(path);
+      if (std::string_view(kind.kind) == "fifo") {
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+      } else {
+        std::filesystem::create_directory(path);
+      }
+      std::future<int> status = std::async(std::launch::async, [&] { return RunGame(hp.host); });
+      if (status.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "start-up still waits on the " << kind.kind << " after 10 s";
+        // Let the stuck reader go: a writer that opens and closes gives it the end of the file.
+        const int writer = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) close(writer);
+      }
+      EXPECT_EQ(status.get(), 1);
+      EXPECT_EQ(hp.host.PresentedFrames(), 0u);
+      ASSERT_EQ(hp.host.MessageBoxes().size(), 1u);
+      const std::string& box = hp.host.MessageBoxes().front();
+      EXPECT_NE(box.find(file), std::string::npos) << box;
+      EXPECT_NE(box.find(kind.reason), std::string::npos) << box;
+      ExpectABriefBox(box);
+      ASSERT_FALSE(hp.host.Errors().empty());
+      EXPECT_NE(hp.host.Errors().front().find(path.lexically_normal().string()), std::string::npos)
+          << hp.host.Errors().front();
     }
   }
 }
