@@ -1,10 +1,11 @@
-// libFuzzer target for the pictures: arbitrary bytes go through the loading path of chr.bmp and
-// back.bmp (our header check, then SDL's decoder and the conversion to RGB565), and whatever
-// loads is put into both sheet slots and drawn from with every copy the game makes of them: the
-// glyph grid, the title letters, the backdrop cell and sprite, the curtain halves, the
-// background, the towers with their units, bases, markers, shots and ammunition, and the hit
-// effects' particles. The outcome must be a clean error naming the file or a working sheet; a
-// crash, an out-of-bounds access or an allocation past the fuzzer's limit is a finding.
+// libFuzzer target for the pictures: arbitrary bytes go through the loading path of the window
+// icon, and through that of chr.bmp and back.bmp (our header check and our row-by-row decoder
+// into RGB565), and whatever loads is put into both sheet slots and drawn from with every copy
+// the game makes of them: the glyph grid, the title letters, the backdrop cell and sprite, the
+// curtain halves, the background, the towers with their units, bases, markers, shots and
+// ammunition, and the hit effects' particles. The outcome must be a clean error naming the file,
+// a working sheet or an icon within its limit; a crash, an out-of-bounds access or an allocation
+// past the fuzzer's limit is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -72,8 +73,26 @@ void DrawEverything(Program& p) {
 
 }  // namespace
 
+// The window icon's path: a clean refusal naming the file, or an icon within its limit whose
+// size matches its pixels.
+void DecodeIcon(const uint8_t* data, size_t size) {
+  static const std::string kIconPath = "icon.bmp";
+  ArgbPicture icon;
+  try {
+    icon = DecodeIconBmp(data, size, kIconPath);
+  } catch (const PlatformError& error) {
+    if (std::string(error.what()).find(kIconPath) == std::string::npos) Finding("an icon error without the file");
+    return;
+  }
+  if (icon.width <= 0 || icon.height <= 0 || icon.width > kMaxIconSide || icon.height > kMaxIconSide ||
+      icon.pixels.size() != static_cast<size_t>(icon.width) * static_cast<size_t>(icon.height)) {
+    Finding("an icon past its limit or whose size does not match its pixels");
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string kPath = "chr.bmp";
+  DecodeIcon(data, size);
   Picture picture;
   try {
     picture = DecodeBmp(data, size, kPath);

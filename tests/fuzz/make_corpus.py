@@ -119,6 +119,16 @@ def main():
     write("8x8_24bit_truncated.bmp", whole[: len(whole) - 70])
     write("header_only.bmp", whole[:54])
     write("100000x100000.bmp", file_header(62, 54) + info_header(100000, 100000, 24) + b"\x00" * 8)
+    # The window icon's kinds: alpha in a V4 header, 4-4-4-4 masks in a V3 header, the edge of its
+    # size limit, and a tiny header claiming a huge icon.
+    write("icon_4x4_32bit_v4_alpha.bmp",
+          bmp(4, 4, 32, lambda x, y: (0xFF000000 if (x + y) % 2 else 0) | rgb(x, y), compression=3, size=108,
+              masks=(0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)))
+    write("icon_3x2_16bit_4444_v3.bmp",
+          bmp(3, 2, 16, lambda x, y: (x * 5) | (y * 7) << 4 | 0xF << 8 | (x * 4) << 12, compression=3, size=56,
+              masks=(0x0F00, 0x00F0, 0x000F, 0xF000)))
+    write("icon_257x1_8bit_palette.bmp", bmp(257, 1, 8, lambda x, y: x % 4, palette=grey_palette(4)))
+    write("icon_claims_65535x65535.bmp", file_header(90, 54) + info_header(65535, 65535, 24) + b"\x00" * 36)
 
 
 if __name__ == "__main__":
