@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Builds Zepa with warnings as errors and runs every test: unit tests, the end-to-end suite under
-# Xvfb, the picture fuzzer, then the unit tests and the soak again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Xvfb, the picture fuzzer, then the unit tests, the soak and the end-to-end suite (the real SDL
+# host included) again under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
 # Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
-need_packages g++ cmake make libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick \
+need_packages g++ cmake make libsdl2-dev libx11-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick \
   dpkg-dev file clang libclang-rt-dev clang-format
-# The end-to-end suite reads window geometry and properties and needs fonts for message boxes;
-# the desktop entry is validated.
-need_packages x11-utils xfonts-base desktop-file-utils
+# The end-to-end suite reads window geometry and properties, needs fonts for message boxes and
+# lists the game's child processes; the desktop entry is validated.
+need_packages x11-utils xfonts-base procps desktop-file-utils
 jobs=$(nproc)
 
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPA_WERROR=ON -DZEPA_BUILD_BENCH=ON >/dev/null
@@ -23,5 +23,7 @@ bash tests/fuzz/run.sh 60
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZEPA_WERROR=ON -DZEPA_SANITIZE=address,undefined,bounds-strict >/dev/null
 cmake --build build-sanitize -j"$jobs"
+# The end-to-end cases set their own sanitizer options (tests/e2e/CMakeLists.txt), with the leak
+# suppressions of tests/e2e/lsan.supp.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j"$jobs" --timeout 900 -LE e2e
+  ctest --test-dir build-sanitize --output-on-failure -j"$jobs" --timeout 900
