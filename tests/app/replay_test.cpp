@@ -39,7 +39,7 @@ class RecordedSession : public ::testing::Test {
     ASSERT_TRUE(recording.Open(path_, error)) << error;
     host.SetFrameHook([&](uint64_t frame) {
       HeadlessInput& keys = host.Keys();
-      keys.SetKey(DIK_DOWN, frame == 5);          // the cursor to BATTLE
+      keys.SetKey(DIK_DOWN, frame == 5);  // the cursor to BATTLE
       keys.SetKey(DIK_SLASH, frame == 40 || (frame > 60 && frame % 7 == 0));
       keys.SetKey(DIK_X, frame > 60 && frame % 11 == 0);
       keys.SetKey(DIK_Z, frame > 60 && frame % 90 < 20);

@@ -51,19 +51,20 @@ TEST_P(CommittedReplay, VerifiesAtEveryCheckpointAndHoldsWhatItWasRecordedFor) {
   EXPECT_EQ(Describe(check), expected.description);
 }
 
-INSTANTIATE_TEST_SUITE_P(Replays, CommittedReplay, ::testing::ValuesIn(std::vector<Expected>{
-                                                       {"single_won_and_lost.zrp",
-                                                        "SINGLE won by player 2 (3 hits); SINGLE won by player 2 (9 "
-                                                        "hits); SINGLE won by player 1 (3 hits); SINGLE won by player 1 "
-                                                        "(17 hits); SINGLE won by player 2 (3 hits); SINGLE unfinished "
-                                                        "(7 hits); most effects 4, frames with two hits 0, device "
-                                                        "changes kept 0"},
-                                                       {"battle_both_firing.zrp",
-                                                        "BATTLE won by player 1 (75 hits); BATTLE unfinished (33 hits); "
-                                                        "most effects 4, frames with two hits 1, device changes kept 0"},
-                                                       {"option_every_device.zrp",
-                                                        "most effects 0, frames with two hits 0, device changes kept 1"},
-                                                   }),
+INSTANTIATE_TEST_SUITE_P(Replays, CommittedReplay,
+                         ::testing::ValuesIn(std::vector<Expected>{
+                             {"single_won_and_lost.zrp",
+                              "SINGLE won by player 2 (3 hits); SINGLE won by player 2 (9 "
+                              "hits); SINGLE won by player 1 (3 hits); SINGLE won by player 1 "
+                              "(17 hits); SINGLE won by player 2 (3 hits); SINGLE unfinished "
+                              "(7 hits); most effects 4, frames with two hits 0, device "
+                              "changes kept 0"},
+                             {"battle_both_firing.zrp",
+                              "BATTLE won by player 1 (75 hits); BATTLE unfinished (33 hits); "
+                              "most effects 4, frames with two hits 1, device changes kept 0"},
+                             {"option_every_device.zrp",
+                              "most effects 0, frames with two hits 0, device changes kept 1"},
+                         }),
                          [](const auto& param) {
                            std::string name = param.param.file;
                            name = name.substr(0, name.find('.'));
@@ -113,14 +114,15 @@ TEST_P(GoldenFrames, MatchPixelForPixel) {
                            << first / static_cast<size_t>(actual.width) << ")";
 }
 
-INSTANTIATE_TEST_SUITE_P(Replays, GoldenFrames, ::testing::ValuesIn(std::vector<Golden>{
-                                                    {"mode_menu", "option_every_device.zrp", 20},
-                                                    {"panel_swap_in", "option_every_device.zrp", 135},
-                                                    {"option_screen", "option_every_device.zrp", 260},
-                                                    {"curtain", "single_won_and_lost.zrp", 58},
-                                                    {"match_at_rest", "single_won_and_lost.zrp", 120},
-                                                    {"match_shots_and_effects", "battle_both_firing.zrp", 900},
-                                                }),
+INSTANTIATE_TEST_SUITE_P(Replays, GoldenFrames,
+                         ::testing::ValuesIn(std::vector<Golden>{
+                             {"mode_menu", "option_every_device.zrp", 20},
+                             {"panel_swap_in", "option_every_device.zrp", 135},
+                             {"option_screen", "option_every_device.zrp", 260},
+                             {"curtain", "single_won_and_lost.zrp", 58},
+                             {"match_at_rest", "single_won_and_lost.zrp", 120},
+                             {"match_shots_and_effects", "battle_both_firing.zrp", 900},
+                         }),
                          [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -25,9 +25,9 @@ struct ReplayCheck {
   ReplayingHost::Outcome outcome;
   int status = 0;  // the status the replayed program ended with
   std::vector<MatchSummary> matches;
-  int mostEffects = 0;     // the most hit effects alive in one frame
-  int twoHitFrames = 0;    // frames in which two units changed towers
-  int deviceChanges = 0;   // players' device choices the option screen kept ("OK")
+  int mostEffects = 0;    // the most hit effects alive in one frame
+  int twoHitFrames = 0;   // frames in which two units changed towers
+  int deviceChanges = 0;  // players' device choices the option screen kept ("OK")
   bool Passed() const { return outcome.desync.empty() && status != ReplayingHost::kDesyncStatus; }
 };
 
