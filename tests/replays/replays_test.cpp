@@ -51,25 +51,27 @@ TEST_P(CommittedReplay, VerifiesAtEveryCheckpointAndHoldsWhatItWasRecordedFor) {
   EXPECT_EQ(Describe(check), expected.description);
 }
 
-INSTANTIATE_TEST_SUITE_P(Replays, CommittedReplay,
-                         ::testing::ValuesIn(std::vector<Expected>{
-                             {"single_won_and_lost.zrp",
-                              "SINGLE won by player 2 (3 hits); SINGLE won by player 2 (9 "
-                              "hits); SINGLE won by player 1 (3 hits); SINGLE won by player 1 "
-                              "(17 hits); SINGLE won by player 2 (3 hits); SINGLE unfinished "
-                              "(7 hits); most effects 4, frames with two hits 0, device "
-                              "changes kept 0"},
-                             {"battle_both_firing.zrp",
-                              "BATTLE won by player 1 (75 hits); BATTLE unfinished (33 hits); "
-                              "most effects 4, frames with two hits 1, device changes kept 0"},
-                             {"option_every_device.zrp",
-                              "most effects 0, frames with two hits 0, device changes kept 1"},
-                         }),
-                         [](const auto& param) {
-                           std::string name = param.param.file;
-                           name = name.substr(0, name.find('.'));
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Replays, CommittedReplay,
+    ::testing::ValuesIn(std::vector<Expected>{
+        {"single_won_and_lost.zrp",
+         "SINGLE won by player 2 (3 hits); SINGLE won by player 2 (9 "
+         "hits); SINGLE won by player 1 (3 hits); SINGLE won by player 1 "
+         "(17 hits); SINGLE won by player 2 (3 hits); SINGLE unfinished "
+         "(7 hits); most effects 4, frames with two hits 0, device "
+         "changes kept 0"},
+        {"battle_both_firing.zrp",
+         "BATTLE won by player 1 (75 hits); BATTLE unfinished (33 hits); "
+         "most effects 4, frames with two hits 1, device changes kept 0"},
+        {"single_long_rally.zrp",
+         "SINGLE unfinished (109 hits); most effects 5, frames with two hits 0, device changes kept 0"},
+        {"option_every_device.zrp", "most effects 0, frames with two hits 0, device changes kept 1"},
+    }),
+    [](const auto& param) {
+      std::string name = param.param.file;
+      name = name.substr(0, name.find('.'));
+      return name;
+    });
 
 struct Golden {
   const char* name;
