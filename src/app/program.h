@@ -2,11 +2,11 @@
 // a fresh one over a headless host.
 #pragma once
 
-#include "app/frame_pacing.h"
 #include "game/frontend/front_end.h"
 #include "game/match/match.h"
 #include "graphics/graphics.h"
 #include "input/input.h"
+#include "pacing/frame_pacing.h"
 #include "platform/host.h"
 #include "platform/random.h"
 #include "sound/sound.h"
