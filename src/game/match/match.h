@@ -74,8 +74,9 @@ struct MatchFrameState {
   int16_t AiReleaseCounter = 0;
 };
 
-// Plays one match and returns when a tower has lost its last unit; nothing is handed back. It reads
-// the players' controls from `input` through PlayerDevice and writes only the computer's row there.
+// Plays one match and returns when a tower has lost its last unit; nothing is handed back. Of the
+// input table it polls the devices, reads the players' rows through PlayerDevice and writes the
+// computer's row; it never changes PlayerDevice.
 void RunMatch(MatchState& match, Input& input, Random& random, Graphics& graphics, FramePacer& pacing);
 
 }  // namespace zepa
