@@ -234,9 +234,9 @@ case_no_display() {
   for how in unset nowhere; do
     start=$EPOCHREALTIME
     if [ $how = unset ]; then
-      env -u DISPLAY SDL_AUDIODRIVER=dummy timeout 10 "$E2E_GAME" >"$E2E_WORK/game.log" 2>&1
+      env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy timeout 10 "$E2E_GAME" >"$E2E_WORK/game.log" 2>&1
     else
-      env DISPLAY=:97531 SDL_AUDIODRIVER=dummy timeout 10 "$E2E_GAME" >"$E2E_WORK/game.log" 2>&1
+      env -u WAYLAND_DISPLAY DISPLAY=:97531 SDL_AUDIODRIVER=dummy timeout 10 "$E2E_GAME" >"$E2E_WORK/game.log" 2>&1
     fi
     status=$?
     e2e_log "DISPLAY $how: status $status after $(e2e_ms_since "$start") ms: $(tail -n1 "$E2E_WORK/game.log")"
@@ -246,7 +246,7 @@ case_no_display() {
   done
   local driver
   for driver in dummy offscreen; do
-    env -u DISPLAY SDL_VIDEODRIVER=$driver SDL_AUDIODRIVER=dummy "$E2E_GAME" >"$E2E_WORK/game.log" 2>&1 &
+    env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=$driver SDL_AUDIODRIVER=dummy "$E2E_GAME" >"$E2E_WORK/game.log" 2>&1 &
     E2E_GAME_PID=$!
     E2E_PIDS+=("$E2E_GAME_PID")
     sleep 1
