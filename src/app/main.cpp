@@ -1,14 +1,19 @@
-// The process entry: reads the command line, opens the real machine and runs the game on it.
+// The process entry: reads the command line and the configuration file, opens the real machine
+// and runs the game on it.
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
+#include "app/config_file.h"
 #include "app/form1.h"
 #include "app/options.h"
 #include "platform/real_host.h"
 
 int main(int argc, char** argv) {
-  const zepa::ParsedOptions parsed = zepa::ParseCommandLine(argc, argv);
+  std::vector<std::string> warnings;
+  const zepa::ParsedOptions parsed = zepa::ParseStartupOptions(argc, argv, warnings);
+  for (const std::string& warning : warnings) std::fprintf(stderr, "zepa: %s\n", warning.c_str());
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "zepa: %s\n%s", parsed.error.c_str(), zepa::UsageText("zepa").c_str());
     return 2;
