@@ -4,8 +4,6 @@
 # its own executable), and the desktop entry, the AppStream metainfo and the icons under one
 # application id. Every destination is relative, so CMAKE_INSTALL_PREFIX and DESTDIR decide where.
 
-set(ZEPA_APP_ID io.github.zepa.Zepa)
-
 # The game finds its installed pictures at <folder of the executable>/../share/zepa/, so bin/ and
 # share/ must be siblings.
 if(NOT CMAKE_INSTALL_BINDIR STREQUAL "bin" OR NOT CMAKE_INSTALL_DATADIR STREQUAL "share")

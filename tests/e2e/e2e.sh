@@ -43,6 +43,13 @@ case_menu() {
   geometry=$(xwininfo -id "$E2E_WINDOW" | awk '/-geometry/ {print $2}')
   [ "$geometry" = 640x480+0+0 ] || e2e_fail "the game window is $geometry, not the whole 640x480 screen"
   [[ $(xprop -id "$E2E_WINDOW" _NET_WM_ICON 2>&1) == *"Icon ("* ]] || e2e_fail "the game window has no icon (icon.bmp not found?)"
+  # The desktop links the running window to its entry by the window's class.
+  local entry_class window_class
+  entry_class=$(sed -n 's/^StartupWMClass=//p' "$here/../../packaging/io.github.zepa.Zepa.desktop")
+  window_class=$(xprop -id "$E2E_WINDOW" WM_CLASS 2>&1)
+  [ -n "$entry_class" ] || e2e_fail "the desktop entry names no StartupWMClass"
+  [ "$window_class" = "WM_CLASS(STRING) = \"$entry_class\", \"$entry_class\"" ] ||
+    e2e_fail "the window's class is not the desktop entry's $entry_class: $window_class"
 }
 
 case_battle() {
