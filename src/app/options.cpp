@@ -136,6 +136,9 @@ ParsedOptions ParseCommandLine(int argc, const char* const* argv, Options defaul
     }
     spec->apply(result.options, value);
   }
+  if (!result.options.recordFile.empty() && !result.options.replayFile.empty()) {
+    result.error = "--record and --replay cannot be used together";
+  }
   return result;
 }
 

@@ -89,6 +89,7 @@ TEST(OptionsTest, ABadCommandLineSaysWhatIsWrongInOneLine) {
       {{"--"}, "unexpected argument '--'"},
       {{"game.zrp"}, "unexpected argument 'game.zrp'"},
       {{"--=x"}, "unknown option '--'"},
+      {{"--record", "a", "--replay", "b"}, "--record and --replay cannot be used together"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.words));

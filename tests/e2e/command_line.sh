@@ -50,6 +50,7 @@ done <<'CASES'
 --window --record|zepa: option '--record' needs an argument FILE
 --window=yes|zepa: option '--window' takes no argument
 -x|zepa: unexpected argument '-x'
+--record a.zrp --replay b.zrp|zepa: --record and --replay cannot be used together
 CASES
 
 [ $failures -eq 0 ] && echo "PASS (command line)"
