@@ -68,6 +68,8 @@ void SdlHost::PumpMessages() {
         break;
     }
   }
+  // A new pad is set up first, so that its first notification arrives in this same pass.
+  if (input_.TakeJoystickArrival() && events_ != nullptr) events_->JoystickAttached();
   int32_t eventId = 0;
   if (input_.TakeJoystickSignal(eventId) && events_ != nullptr) events_->DirectXEvent_DXCallback(eventId);
 }
