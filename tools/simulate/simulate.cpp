@@ -239,10 +239,11 @@ int Verify(const Options& options) {
                  check.outcome.desync.c_str());
     return 1;
   }
-  std::printf("zepa_simulate: %s verified: %llu frames, %llu checkpoints, %s, %.2f s\n", options.verify.c_str(),
+  std::printf("zepa_simulate: %s verified: %llu frames, %llu checkpoints, %s, %.2f s\n  %s\n", options.verify.c_str(),
               static_cast<unsigned long long>(check.outcome.frames),
               static_cast<unsigned long long>(check.outcome.checkpoints),
-              check.outcome.reachedEnd ? "ended as recorded" : "the recording stops before the session ended", seconds);
+              check.outcome.reachedEnd ? "ended as recorded" : "the recording stops before the session ended", seconds,
+              Describe(check).c_str());
   return 0;
 }
 
