@@ -71,6 +71,11 @@ contents=$(dpkg-deb -c "$deb")
 for file in /usr/share/man/man6/zepa.6.gz /usr/share/doc/zepa/changelog.gz; do
   grep -q " \.$file\$" <<<"$contents" || e2e_fail "the package does not carry $file"
 done
+if command -v appstreamcli >/dev/null; then
+  out=$(appstreamcli validate --no-net --explain /usr/share/metainfo/io.github.zepa.Zepa.metainfo.xml 2>&1) ||
+    e2e_fail "appstreamcli refuses the installed metainfo: $out"
+  grep -qE "^[EW]:" <<<"$out" && e2e_fail "appstreamcli warns about the installed metainfo: $out"
+fi
 grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" /usr/share/doc/zepa/copyright ||
   e2e_fail "the copyright file is not in Debian's machine-readable format"
 if [ -f /usr/share/man/man6/zepa.6.gz ]; then
