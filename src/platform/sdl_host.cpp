@@ -14,17 +14,17 @@ namespace {
 
 }  // namespace
 
-SdlHost::SdlHost() {
+SdlHost::SdlHost(const DisplaySettings& display) : display_(display) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // The game reads the keyboard by physical key, so the window manager's and IME's shortcuts
   // must not eat keys mid-match.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fail("Cannot open the display");
-  counterFrequency_ = SDL_GetPerformanceFrequency();
 }
 
 SdlHost::~SdlHost() {
   if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
+  stepTexture_.reset();
   texture_.reset();
   renderer_.reset();
   window_.reset();
@@ -52,6 +52,15 @@ void SdlHost::PumpMessages() {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
           int16_t cancel = 0;
           events_->Form_Unload(cancel);
+        }
+        break;
+      case SDL_KEYDOWN:
+        // The keys still reach the keyboard table above; the game reads neither.
+        if (event.key.repeat == 0 &&
+            (event.key.keysym.scancode == SDL_SCANCODE_F11 || ((event.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+                                                                event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
+                                                               (event.key.keysym.mod & KMOD_ALT) != 0))) {
+          ToggleFullscreen();
         }
         break;
       case SDL_MOUSEBUTTONUP:
@@ -123,6 +132,6 @@ void SdlHost::EndProcess(int status) { throw ProcessEnd{status}; }
 
 namespace zepa {
 
-std::unique_ptr<Host> MakeSdlHost() { return std::make_unique<SdlHost>(); }
+std::unique_ptr<Host> MakeSdlHost(const DisplaySettings& display) { return std::make_unique<SdlHost>(display); }
 
 }  // namespace zepa
