@@ -97,20 +97,16 @@ void SdlHost::FollowOutputSize() {
   outputWidth_ = outputW;
   outputHeight_ = outputH;
   layout_ = PlanDisplay(outputW, outputH, display_.integerScale);
-  // The whole-pixel step needs a texture to draw into; without render targets the screen is
-  // smoothed straight to the picture, softer but the right size.
-  const bool stepped = layout_.smoothStep && layout_.stepScale > 1 && SDL_RenderTargetSupported(renderer_.get());
-  if (!stepped) {
-    stepTexture_.reset();
-  } else if (!stepTexture_ || stepTextureScale_ != layout_.stepScale) {
-    stepTexture_.reset();  // the old one goes first: at 4K the two together are a lot of memory
-    stepTexture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                         kScreenWidth * layout_.stepScale, kScreenHeight * layout_.stepScale));
-    if (stepTexture_) SDL_SetTextureScaleMode(stepTexture_.get(), SDL_ScaleModeLinear);
+  pictureTexture_.reset();  // the old one goes first: at 4K the two together are a lot of memory
+  if (layout_.smoothStep) {
+    pictureTexture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                            layout_.picture.w, layout_.picture.h));
+    if (pictureTexture_) scaler_.Plan(layout_.picture.w, layout_.picture.h, layout_.stepScale);
   }
-  stepTextureScale_ = stepTexture_ ? layout_.stepScale : 0;
+  // Without the picture texture (out of memory) the screen is smoothed by the renderer instead:
+  // softer, but the right size.
   SDL_SetTextureScaleMode(texture_.get(),
-                          layout_.smoothStep && !stepTexture_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+                          layout_.smoothStep && !pictureTexture_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
 void SdlHost::WaitForFlipDeadline() {
@@ -129,21 +125,24 @@ void SdlHost::WaitForFlipDeadline() {
 
 void SdlHost::Present(const uint16_t* pixels, int pitchPixels) {
   if (!renderer_) return;
-  if (SDL_UpdateTexture(texture_.get(), nullptr, pixels, pitchPixels * static_cast<int>(sizeof(uint16_t))) != 0) {
+  FollowOutputSize();
+  SDL_Texture* shown = texture_.get();
+  void* locked = nullptr;
+  int lockedPitch = 0;
+  if (pictureTexture_ && SDL_LockTexture(pictureTexture_.get(), nullptr, &locked, &lockedPitch) == 0) {
+    scaler_.Scale(pixels, pitchPixels, static_cast<uint32_t*>(locked),
+                  lockedPitch / static_cast<int>(sizeof(uint32_t)));
+    SDL_UnlockTexture(pictureTexture_.get());
+    shown = pictureTexture_.get();
+  } else if (SDL_UpdateTexture(texture_.get(), nullptr, pixels, pitchPixels * static_cast<int>(sizeof(uint16_t))) !=
+             0) {
     Fail("Cannot update the screen");
   }
-  FollowOutputSize();
   SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
   SDL_RenderClear(renderer_.get());
   if (layout_.picture.w > 0) {
     const SDL_Rect picture{layout_.picture.x, layout_.picture.y, layout_.picture.w, layout_.picture.h};
-    if (stepTexture_ && SDL_SetRenderTarget(renderer_.get(), stepTexture_.get()) == 0) {
-      SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_.get(), nullptr);
-      SDL_RenderCopy(renderer_.get(), stepTexture_.get(), nullptr, &picture);
-    } else {
-      SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &picture);
-    }
+    SDL_RenderCopy(renderer_.get(), shown, nullptr, &picture);
   }
   // All motion is counted in frames, so flips keep to a 60 Hz schedule of deadlines whatever the
   // monitor's refresh rate: the game runs at one speed everywhere, with or without vsync.

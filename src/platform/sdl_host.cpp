@@ -24,7 +24,7 @@ SdlHost::SdlHost(const DisplaySettings& display) : display_(display) {
 
 SdlHost::~SdlHost() {
   if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
-  stepTexture_.reset();
+  pictureTexture_.reset();
   texture_.reset();
   renderer_.reset();
   window_.reset();

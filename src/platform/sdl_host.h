@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/real_host.h"
 #include "platform/sdl_input.h"
+#include "platform/sharp_scaler.h"
 
 namespace zepa {
 
@@ -66,8 +67,9 @@ class SdlHost final : public Host {
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
   std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
-  std::unique_ptr<SDL_Texture, TextureDeleter> stepTexture_;  // the whole-pixel step of sharp scaling
-  int stepTextureScale_ = 0;
+  // At a size that is no whole multiple: the picture, scaled sharply by scaler_, shown 1:1.
+  std::unique_ptr<SDL_Texture, TextureDeleter> pictureTexture_;
+  SharpScaler scaler_;
   bool fullscreen_ = true;
   int outputWidth_ = 0;
   int outputHeight_ = 0;
