@@ -48,15 +48,6 @@ void SharpScaler::Plan(int pictureWidth, int pictureHeight, int stepScale) {
   stepScale = std::max(stepScale, 1);
   columns_ = Taps(pictureWidth, kScreenWidth, stepScale);
   rows_ = Taps(pictureHeight, kScreenHeight, stepScale);
-  if (rgb_.empty()) {
-    rgb_.resize(65536);
-    for (uint32_t c = 0; c < 65536; ++c) {
-      const uint32_t r = c >> 11;
-      const uint32_t g = (c >> 5) & 63;
-      const uint32_t b = c & 31;
-      rgb_[c] = 0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
-    }
-  }
   screenRow_.assign(kScreenWidth, 0);
   scaledRows_.assign(columns_.size() * 2, 0);
   cachedRow_[0] = cachedRow_[1] = -1;
@@ -75,7 +66,13 @@ const uint32_t* SharpScaler::ScaledRow(const uint16_t* screen, int screenPitch, 
   recentSlot_ = slot;
   cachedRow_[slot] = row;
   const uint16_t* in = screen + static_cast<ptrdiff_t>(row) * screenPitch;
-  for (int x = 0; x < kScreenWidth; ++x) screenRow_[x] = rgb_[in[x]];
+  for (int x = 0; x < kScreenWidth; ++x) {
+    const uint32_t c = in[x];
+    const uint32_t r = c >> 11;
+    const uint32_t g = (c >> 5) & 63;
+    const uint32_t b = c & 31;
+    screenRow_[x] = 0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+  }
   uint32_t* out = scaledRows_.data() + slot * width;
   for (size_t x = 0; x < width; ++x) {
     const Tap& t = columns_[x];
