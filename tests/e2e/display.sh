@@ -4,8 +4,8 @@
 # --integer-scale, each in its own X server without a window manager and with openbox.
 #   display.sh SIZE GAME CHECK_TOOL ARTIFACT_ROOT
 # SIZE "window" instead runs the windowed case: --window opens a window of the largest whole
-# multiple of 640 x 480 that fits, F11 and Alt+Enter go fullscreen and back, a click still ends
-# the game.
+# multiple of 640 x 480 that fits, F11 and Alt+Enter go fullscreen and back, a resized window
+# keeps the rules, a click still ends the game.
 set -uo pipefail
 here=$(dirname "$0")
 . "$here/lib.sh"
@@ -116,6 +116,10 @@ case_window() {
     wait_for_geometry "Alt+Enter: fullscreen ($wm)" '1920x1080+0+0'
     xdotool key alt+Return
     wait_for_geometry "Alt+Enter again: the window ($wm)" '1280x960+*'
+    # Made another size by hand, the window's picture follows by the same rules.
+    xdotool windowsize "$E2E_WINDOW" 1000 700
+    wait_for_geometry "the window resized ($wm)" '1000x700+*'
+    wait_for_picture "the menu in the resized window ($wm)" sharp 10 "$E2E_WINDOW"
     # A click on the picture still ends the game.
     g=$(window_geometry)
     IFS='x+' read -r w h x y <<<"$g"
