@@ -27,28 +27,15 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A session on the headless host with a scripted player, recorded: the menu, a BATTLE with both
-// players firing and thrusting, and a click after `frames` frames.
+// A session on the headless host with scripted players (a BATTLE with both firing and thrusting),
+// recorded, over small pictures of the test's own.
 class RecordedSession : public ::testing::Test {
  protected:
   void Record(uint64_t frames) {
-    HeadlessHost host(folder_.Path().string());
     WritePictures();
-    RecordingHost recording(host);
     std::string error;
-    ASSERT_TRUE(recording.Open(path_, error)) << error;
-    host.SetFrameHook([&](uint64_t frame) {
-      HeadlessInput& keys = host.Keys();
-      keys.SetKey(DIK_DOWN, frame == 5);  // the cursor to BATTLE
-      keys.SetKey(DIK_SLASH, frame == 40 || (frame > 60 && frame % 7 == 0));
-      keys.SetKey(DIK_X, frame > 60 && frame % 11 == 0);
-      keys.SetKey(DIK_Z, frame > 60 && frame % 90 < 20);
-      keys.SetKey(DIK_UP, frame > 60 && frame % 50 == 0);
-      if (frame == frames) host.QueueClick();
-    });
-    status_ = RunGame(recording, [&](Program& program) {
-      recording.SetChecksumSource([&program] { return ComputeChecksums(program); });
-    });
+    status_ = RecordScriptedSession(path_, folder_.Path().string(), frames, error);
+    ASSERT_NE(status_, -1) << error;
   }
 
   void WritePictures() {

@@ -5,6 +5,7 @@
 
 #include "app/form1.h"
 #include "app/program.h"
+#include "input/keyboard_codes.h"
 #include "platform/headless_host.h"
 
 namespace zepa {
@@ -108,6 +109,26 @@ std::string Describe(const ReplayCheck& check) {
   text += "most effects " + std::to_string(check.mostEffects) + ", frames with two hits " +
           std::to_string(check.twoHitFrames) + ", device changes kept " + std::to_string(check.deviceChanges);
   return text;
+}
+
+int RecordScriptedSession(const std::string& path, const std::string& assetsFolder, uint64_t frames,
+                          std::string& error) {
+  HeadlessHost host(assetsFolder);
+  host.SetCaptureFrames(false);
+  RecordingHost recording(host);
+  if (!recording.Open(path, error)) return -1;
+  host.SetFrameHook([&](uint64_t frame) {
+    HeadlessInput& keys = host.Keys();
+    keys.SetKey(DIK_DOWN, frame == 5);
+    keys.SetKey(DIK_SLASH, frame == 40 || (frame > 60 && frame % 7 == 0));
+    keys.SetKey(DIK_X, frame > 60 && frame % 11 == 0);
+    keys.SetKey(DIK_Z, frame > 60 && frame % 90 < 20);
+    keys.SetKey(DIK_UP, frame > 60 && frame % 50 == 0);
+    if (frame == frames) host.QueueClick();
+  });
+  return RunGame(recording, [&](Program& program) {
+    recording.SetChecksumSource([&program] { return ComputeChecksums(program); });
+  });
 }
 
 }  // namespace zepa

@@ -38,4 +38,11 @@ ReplayCheck CheckReplay(const Replay& replay, const std::string& assetsFolder, c
 
 std::string Describe(const ReplayCheck& check);
 
+// Records a headless session of `frames` frames into `path`, played by a script: the cursor to
+// "BATTLE", both players firing, thrusting and moving, and a click on the last frame. For tests and
+// measurements that need a recording of a chosen length. Returns the program's status, or -1 with
+// `error` when the file cannot be written.
+int RecordScriptedSession(const std::string& path, const std::string& assetsFolder, uint64_t frames,
+                          std::string& error);
+
 }  // namespace zepa
