@@ -43,14 +43,18 @@ TEST(SdlDisplayTest, FramesAfterAStallAreFullLength) {
   std::this_thread::sleep_for(std::chrono::milliseconds(40));  // a long frame: 40 ms of work
   last = present();                                            // the late flip
   // A flip is a sixtieth of a second (16.7 ms) after the one before it, never sooner: a schedule
-  // that made up for the stall would flip at once, then again after a few milliseconds. A busy
-  // machine can only make the frames longer, so there is no upper bound to check.
+  // that made up for the stall would flip at once, then again after a few milliseconds. Timed
+  // from outside, a frame can look shorter only by what a preempted present call took; a busy
+  // machine otherwise only makes frames longer, so there is no upper bound to check.
+  const Clock::time_point afterStall = last;
   for (int i = 0; i < 3; ++i) {
     const Clock::time_point now = present();
     const double ms = std::chrono::duration<double, std::milli>(now - last).count();
-    EXPECT_GE(ms, 15.5) << "frame " << i + 1 << " after the stall";
+    EXPECT_GE(ms, 12.0) << "frame " << i + 1 << " after the stall";
     last = now;
   }
+  const double three = std::chrono::duration<double, std::milli>(last - afterStall).count();
+  EXPECT_GE(three, 47.0) << "three frames after the stall";
 }
 
 void PushKey(SDL_Scancode scancode, bool down, Uint16 mod = KMOD_NONE) {
