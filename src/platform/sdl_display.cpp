@@ -2,6 +2,7 @@
 // scaling the screen to the output and presenting frames on a steady 60 Hz schedule.
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/platform_error.h"
@@ -99,9 +100,16 @@ void SdlHost::FollowOutputSize() {
   layout_ = PlanDisplay(outputW, outputH, display_.integerScale);
   pictureTexture_.reset();  // the old one goes first: at 4K the two together are a lot of memory
   if (layout_.smoothStep) {
-    pictureTexture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                            layout_.picture.w, layout_.picture.h));
-    if (pictureTexture_) scaler_.Plan(layout_.picture.w, layout_.picture.h, layout_.stepScale);
+    // OpenGL renderers take red-first pixels as they are; others are given SDL's usual order.
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_.get(), &info);
+    const bool openGl = info.name != nullptr && std::string_view(info.name).substr(0, 6) == "opengl";
+    pictureTexture_.reset(SDL_CreateTexture(renderer_.get(), openGl ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_RGB888,
+                                            SDL_TEXTUREACCESS_STREAMING, layout_.picture.w, layout_.picture.h));
+    if (pictureTexture_) {
+      scaler_.Plan(layout_.picture.w, layout_.picture.h, layout_.stepScale,
+                   openGl ? PixelOrder::kRedLow : PixelOrder::kRedHigh);
+    }
   }
   // Without the picture texture (out of memory) the screen is smoothed by the renderer instead:
   // softer, but the right size.

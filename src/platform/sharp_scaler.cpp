@@ -44,7 +44,8 @@ std::vector<SharpScaler::Tap> SharpScaler::Taps(int outSize, int screenSize, int
   return taps;
 }
 
-void SharpScaler::Plan(int pictureWidth, int pictureHeight, int stepScale) {
+void SharpScaler::Plan(int pictureWidth, int pictureHeight, int stepScale, PixelOrder order) {
+  order_ = order;
   stepScale = std::max(stepScale, 1);
   columns_ = Taps(pictureWidth, kScreenWidth, stepScale);
   rows_ = Taps(pictureHeight, kScreenHeight, stepScale);
@@ -71,7 +72,9 @@ const uint32_t* SharpScaler::ScaledRow(const uint16_t* screen, int screenPitch, 
     const uint32_t r = c >> 11;
     const uint32_t g = (c >> 5) & 63;
     const uint32_t b = c & 31;
-    screenRow_[x] = 0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+    const uint32_t high = order_ == PixelOrder::kRedHigh ? r : b;
+    const uint32_t low = order_ == PixelOrder::kRedHigh ? b : r;
+    screenRow_[x] = 0xFF000000u | ((high << 3 | high >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (low << 3 | low >> 2);
   }
   uint32_t* out = scaledRows_.data() + slot * width;
   for (size_t x = 0; x < width; ++x) {

@@ -10,14 +10,18 @@
 
 namespace zepa {
 
+// Where red goes in an output pixel: 0xAARRGGBB, or 0xAABBGGRR (red in the first byte in memory,
+// which OpenGL renderers take without converting).
+enum class PixelOrder { kRedHigh, kRedLow };
+
 class SharpScaler {
  public:
   // Prepares the tables for a picture of this size from the whole multiple `stepScale` (see
   // DisplayLayout). Allocates; call when the picture's size changes, never per frame.
-  void Plan(int pictureWidth, int pictureHeight, int stepScale);
+  void Plan(int pictureWidth, int pictureHeight, int stepScale, PixelOrder order = PixelOrder::kRedHigh);
 
   // Scales one screen (kScreenWidth x kScreenHeight RGB565, pitch in pixels) into `out` (the
-  // picture's size, XRGB8888, pitch in pixels).
+  // picture's size, 32 bits a pixel in the planned order, pitch in pixels).
   void Scale(const uint16_t* screen, int screenPitch, uint32_t* out, int outPitch);
 
   int Width() const { return static_cast<int>(columns_.size()); }
@@ -41,6 +45,7 @@ class SharpScaler {
   std::vector<uint32_t> scaledRows_;  // two screen rows scaled across, the two last asked for
   int cachedRow_[2] = {-1, -1};
   int recentSlot_ = 0;
+  PixelOrder order_ = PixelOrder::kRedHigh;
 };
 
 }  // namespace zepa

@@ -139,6 +139,22 @@ TEST(SharpScalerTest, AWholeMultipleIsAPlainCopy) {
   }
 }
 
+TEST(SharpScalerTest, RedLowIsTheSamePictureWithRedAndBlueSwapped) {
+  const std::vector<uint16_t> screen = Screen(Pattern);
+  SharpScaler high;
+  SharpScaler low;
+  high.Plan(1200, 900, 2, PixelOrder::kRedHigh);
+  low.Plan(1200, 900, 2, PixelOrder::kRedLow);
+  std::vector<uint32_t> a(1200 * 900);
+  std::vector<uint32_t> b(1200 * 900);
+  high.Scale(screen.data(), kPitch, a.data(), 1200);
+  low.Scale(screen.data(), kPitch, b.data(), 1200);
+  for (size_t i = 0; i < a.size(); ++i) {
+    const uint32_t swapped = (a[i] & 0xFF00FF00u) | (a[i] >> 16 & 0xFF) | (a[i] & 0xFF) << 16;
+    ASSERT_EQ(b[i], swapped) << i;
+  }
+}
+
 TEST(SharpScalerTest, HalfSizeAveragesEachTwoByTwo) {
   const std::vector<uint16_t> screen = Screen(Stripes);
   const std::vector<uint32_t> out = Scaled(screen, 320, 240, 1, 320);
