@@ -77,7 +77,7 @@ class SdlHost final : public Host {
   SDL_AudioDeviceID audioDevice_ = 0;
   bool pumping_ = false;
   uint64_t counterFrequency_ = SDL_GetPerformanceFrequency();
-  FlipSchedule schedule_{counterFrequency_, 60};
+  FlipSchedule schedule_{counterFrequency_, 60};  // flips a second, whatever the monitor runs at
 };
 
 }  // namespace zepa
