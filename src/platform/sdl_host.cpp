@@ -14,7 +14,7 @@ namespace {
 
 }  // namespace
 
-SdlHost::SdlHost() {
+SdlHost::SdlHost(const DisplaySettings& display) : display_(display) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // The game reads the keyboard by physical key, so the window manager's and IME's shortcuts
   // must not eat keys mid-match.
@@ -27,11 +27,11 @@ SdlHost::SdlHost() {
   SDL_SetHintWithPriority("SDL_APP_ID", ZEPA_APP_ID, SDL_HINT_DEFAULT);
   SDL_SetHintWithPriority(SDL_HINT_APP_NAME, "Zepa", SDL_HINT_DEFAULT);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fail("Cannot open the display");
-  counterFrequency_ = SDL_GetPerformanceFrequency();
 }
 
 SdlHost::~SdlHost() {
   if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
+  pictureTexture_.reset();
   texture_.reset();
   renderer_.reset();
   window_.reset();
@@ -59,6 +59,15 @@ void SdlHost::PumpMessages() {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
           int16_t cancel = 0;
           events_->Form_Unload(cancel);
+        }
+        break;
+      case SDL_KEYDOWN:
+        // The keys still reach the keyboard table above; the game reads neither.
+        if (event.key.repeat == 0 &&
+            (event.key.keysym.scancode == SDL_SCANCODE_F11 || ((event.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+                                                                event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
+                                                               (event.key.keysym.mod & KMOD_ALT) != 0))) {
+          ToggleFullscreen();
         }
         break;
       case SDL_MOUSEBUTTONUP:
@@ -132,6 +141,6 @@ void SdlHost::EndProcess(int status) { throw ProcessEnd{status}; }
 
 namespace zepa {
 
-std::unique_ptr<Host> MakeSdlHost() { return std::make_unique<SdlHost>(); }
+std::unique_ptr<Host> MakeSdlHost(const DisplaySettings& display) { return std::make_unique<SdlHost>(display); }
 
 }  // namespace zepa
