@@ -21,7 +21,7 @@ void Form1::Form_Load() {
   p.sound.MusicFileName = "music002.Mid";
   p.input.PlayerDevice[1] = KeySet1;
   p.input.PlayerDevice[2] = KeySet2;
-  RunFrontEnd(p);
+  p.RunFrontEnd();
 }
 
 void Form1::Form_Click() { program_.host.CloseMainWindow(); }
@@ -39,8 +39,11 @@ void Form1::DirectXEvent_DXCallback(int32_t eventId) {
   for (int16_t i = 1; i <= joysticks; ++i) input.HandleJoystickEvent(eventId, i);
 }
 
-int RunGame(Host& host) {
+void Form1::JoystickAttached() { program_.input.AttachJoystick(); }
+
+int RunGame(Host& host, const std::function<void(Program&)>& prepare) {
   auto program = std::make_unique<Program>(host);
+  if (prepare) prepare(*program);
   Form1 form(*program);
   host.SetWindowEvents(&form);
   struct Detach {

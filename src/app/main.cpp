@@ -1,14 +1,52 @@
-// The process entry: reads the command line, opens the real machine and runs the game on it.
+// The process entry: reads the command line and the configuration file, opens the real machine
+// and runs the game on it.
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
+#include "app/config_file.h"
 #include "app/form1.h"
 #include "app/options.h"
+#include "app/replay_host.h"
 #include "platform/real_host.h"
 
+namespace {
+
+int Run(zepa::Host& host, const zepa::Options& options) {
+  using namespace zepa;
+  if (!options.recordFile.empty()) {
+    RecordingHost recording(host);
+    std::string error;
+    if (!recording.Open(options.recordFile, error)) {
+      std::fprintf(stderr, "zepa: cannot record the session: %s\n", error.c_str());
+      return 1;
+    }
+    return RunGame(recording, [&recording](Program& program) {
+      recording.SetChecksumSource([&program] { return ComputeChecksums(program); });
+    });
+  }
+  if (!options.replayFile.empty()) {
+    Replay replay;
+    std::string error;
+    if (!LoadReplay(options.replayFile, replay, error)) {
+      std::fprintf(stderr, "zepa: cannot play the replay %s\n", error.c_str());
+      return 1;
+    }
+    ReplayingHost replaying(host, replay, ReplayingHost::Mode::kWatch);
+    return RunGame(replaying, [&replaying](Program& program) {
+      replaying.SetChecksumSource([&program] { return ComputeChecksums(program); });
+    });
+  }
+  return RunGame(host);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  const zepa::ParsedOptions parsed = zepa::ParseCommandLine(argc, argv);
+  std::vector<std::string> warnings;
+  const zepa::ParsedOptions parsed = zepa::ParseStartupOptions(argc, argv, warnings);
+  for (const std::string& warning : warnings) std::fprintf(stderr, "zepa: %s\n", warning.c_str());
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "zepa: %s\n%s", parsed.error.c_str(), zepa::UsageText("zepa").c_str());
     return 2;
@@ -24,10 +62,10 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<zepa::Host> host;
   try {
-    host = zepa::MakeSdlHost();
+    host = zepa::MakeSdlHost({.window = options.window, .integerScale = options.integerScale});
   } catch (const std::exception& error) {
     std::fprintf(stderr, "Zepa: %s\n", error.what());
     return 1;
   }
-  return zepa::RunGame(*host);
+  return Run(*host, options);
 }

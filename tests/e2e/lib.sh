@@ -62,10 +62,13 @@ e2e_fail() {
   exit 1
 }
 
-# A private X server at the game's own size, so screen pixels are the game's pixels.
+# A private X server, by default at the game's own size, so screen pixels are the game's pixels;
+# SIZE (WxH) for another screen. Sets E2E_X_PID.
 e2e_start_x() {
-  local display_file=$E2E_WORK/display
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$display_file" >"$E2E_WORK/xvfb.log" 2>&1 &
+  local display_file=$E2E_WORK/display size=${1:-640x480}
+  rm -f "$display_file"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$display_file" >"$E2E_WORK/xvfb.log" 2>&1 &
+  E2E_X_PID=$!
   E2E_PIDS+=($!)
   for _ in $(seq 100); do
     [ -s "$display_file" ] && break
@@ -78,10 +81,18 @@ e2e_start_x() {
 
 # Starts the game (E2E_GAME, or the first argument) with a silent audio driver; further
 # arguments are VAR=value settings for its environment.
+# e2e_start_game [GAME [VAR=VALUE ...] [-- ARGUMENT ...]]: the environment settings go before the
+# game, the arguments after it.
 e2e_start_game() {
   local game=${1:-$E2E_GAME}
   shift || true
-  env SDL_AUDIODRIVER=dummy "$@" "$game" >"$E2E_WORK/game.log" 2>&1 &
+  local settings=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    settings+=("$1")
+    shift
+  done
+  [ "${1:-}" = -- ] && shift
+  env SDL_AUDIODRIVER=dummy "${settings[@]}" "$game" "$@" >"$E2E_WORK/game.log" 2>&1 &
   E2E_GAME_PID=$!
   E2E_PIDS+=("$E2E_GAME_PID")
   e2e_log "started $game (pid $E2E_GAME_PID)"
