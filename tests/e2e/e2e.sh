@@ -338,6 +338,7 @@ case_x_error() {
   [ $status -eq 1 ] || e2e_fail "status $status, expected 1"
   grep -q '^Zepa: the X server refused a request: BadWindow' "$E2E_WORK/game.log" || e2e_fail "not the game's report"
   ! grep -q 'X Error of failed request' "$E2E_WORK/game.log" || e2e_fail "Xlib's own text came"
+}
 
 # A configuration file with bad lines, then a pipe of that name nobody writes to: each costs a
 # warning on stderr, and the game starts all the same.
