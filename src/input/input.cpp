@@ -46,30 +46,9 @@ constexpr MappingStep kMapping[] = {
 
 int16_t Sgn(uint8_t b) { return b != 0 ? 1 : 0; }
 
-// Shared access that goes on while the window is not in front.
-constexpr int32_t kCooperativeLevel = DISCL_NONEXCLUSIVE | DISCL_BACKGROUND;
-struct AxisProperty {
-  const char* name;
-  int32_t data;
-};
 // Dead zone 10 % and saturation 95 % of the travel from the centre, for X and for Y.
-constexpr AxisProperty kAxisProperties[] = {{"DIPROP_DEADZONE", 1000}, {"DIPROP_SATURATION", 9500}};
-// The runtime's "Object variable not set": a step on a device that was never made.
-constexpr int32_t kErrorNoObject = 91;
-
-// Runs one set-up step; a step that fails is skipped.
-template <typename Step>
-void Try(Step step) {
-  try {
-    step();
-  } catch (const PlatformError&) {
-  }
-}
-
-DirectInputDevice& Existing(DirectInputDevice* device) {
-  if (device == nullptr) throw PlatformError("Object variable not set", kErrorNoObject);
-  return *device;
-}
+constexpr int32_t kDeadZone = 1000;
+constexpr int32_t kSaturation = 9500;
 
 int16_t ToInt16(int32_t value) {
   if (value < INT16_MIN || value > INT16_MAX) throw PlatformError("Overflow", kErrorOverflow);
@@ -82,81 +61,80 @@ Input::Input(Host& host) : host_(host) {}
 
 void Input::InitInput() {
   DeviceCount = 0;
-  directX_ = std::make_unique<DirectX7>(host_.Input());
-  directInput_ = directX_->DirectInputCreate();
-  KeyboardDevice = directInput_->CreateDevice(kGuidSysKeyboard);
-  KeyboardDevice->SetCommonDataFormat(DIFORMAT_KEYBOARD);
-  KeyboardDevice->SetCooperativeLevel(kCooperativeLevel);
-  KeyboardDevice->Acquire();
-  directInputEnumDevices_ = directInput_->GetDIDevices(DIDEVTYPE_JOYSTICK, DIEDFL_ATTACHEDONLY);
-  if (directInputEnumDevices_.GetCount() == 0) return;
-  DeviceCount = static_cast<int16_t>(directInputEnumDevices_.GetCount());
-  JoystickEvent = directX_->CreateEvent();
+  attached_ = host_.Input().AttachedJoysticks();
+  if (attached_.empty()) return;
+  DeviceCount = static_cast<int16_t>(attached_.size());
+  JoystickEvent = host_.Input().CreateJoystickEvent();
 }
 
+// Every step that the joystick refuses is skipped, and the next one runs.
 void Input::SetUpJoystick(int16_t i) {
   // A fourth or later joystick has no row: its entry stays empty, so it is left out altogether
   // instead of ending the program at its first notification.
   if (i < 1 || i > kJoysticksWithRows) return;
+  HostInput& host = host_.Input();
   JoystickDevices[i].reset();
-  Try([&] { JoystickDevices[i] = directInput_->CreateDevice(directInputEnumDevices_.GetItem(i).GetGuidInstance()); });
-  DirectInputDevice* device = JoystickDevices[i].get();
-  Try([&] { Existing(device).SetCommonDataFormat(DIFORMAT_JOYSTICK); });
-  Try([&] { Existing(device).SetCooperativeLevel(kCooperativeLevel); });
-  Try([&] { FindAxes(device); });
-  Try([&] { Existing(device).SetEventNotification(JoystickEvent); });
-  for (const AxisProperty& property : kAxisProperties) {
-    for (const int32_t axis : {DIJOFS_X, DIJOFS_Y}) {
-      Try([&] { Existing(device).SetProperty(property.name, DIPROPLONG{20, axis, DIPH_BYOFFSET, property.data}); });
-    }
+  const auto accepts = [&](JoystickStep step) {
+    return JoystickDevices[i] && host.Refusal(JoystickDevices[i]->Info().slot, step) == DeviceStatus::kOk;
+  };
+  if (static_cast<size_t>(i) <= attached_.size() &&
+      host.Refusal(attached_[static_cast<size_t>(i) - 1].slot, JoystickStep::kOpen) == DeviceStatus::kOk) {
+    JoystickDevices[i].emplace(attached_[static_cast<size_t>(i) - 1]);
   }
-  Try([&] { SetAxisRange(i); });
-  Try([&] { Existing(device).Acquire(); });
+  FindAxes(JoystickDevices[i] ? &*JoystickDevices[i] : nullptr);
+  if (accepts(JoystickStep::kNotify)) JoystickDevices[i]->SetNotification(host, JoystickEvent);
+  for (const int axis : {0, 1}) {
+    if (accepts(JoystickStep::kDeadZone)) JoystickDevices[i]->Axis(axis).deadZone = kDeadZone;
+  }
+  for (const int axis : {0, 1}) {
+    if (accepts(JoystickStep::kSaturation)) JoystickDevices[i]->Axis(axis).saturation = kSaturation;
+  }
+  SetAxisRange(i);
+  if (JoystickDevices[i]) JoystickDevices[i]->Acquire(host);
 }
 
-void Input::FindAxes(DirectInputDevice* device) {
+void Input::FindAxes(JoystickDevice* device) {
   for (int16_t& flag : AxisPresent) flag = 0;
-  const DirectInputEnumDeviceObjects axes = Existing(device).GetDeviceObjectsEnum(DIDFT_AXIS);
-  for (int32_t j = 1; j <= axes.GetCount(); ++j) {
-    const int32_t offset = axes.GetItem(j).GetOfs();
-    if (offset == DIJOFS_X) AxisPresent[1] = -1;
-    if (offset == DIJOFS_Y) AxisPresent[2] = -1;
-  }
+  if (device == nullptr || host_.Input().Refusal(device->Info().slot, JoystickStep::kFindAxes) != DeviceStatus::kOk)
+    return;
+  if (device->Info().HasAxis(0)) AxisPresent[1] = -1;
+  if (device->Info().HasAxis(1)) AxisPresent[2] = -1;
 }
 
 void Input::SetAxisRange(int16_t i) {
-  Existing(JoystickDevices[i].get()).SetProperty("DIPROP_RANGE", DIPROPRANGE{24, 0, DIPH_DEVICE, -1, 1});
+  if (!JoystickDevices[i] ||
+      host_.Input().Refusal(JoystickDevices[i]->Info().slot, JoystickStep::kRange) != DeviceStatus::kOk)
+    return;
+  for (const int axis : {0, 1}) {
+    JoystickDevices[i]->Axis(axis).min = -1;
+    JoystickDevices[i]->Axis(axis).max = 1;
+  }
 }
 
 void Input::PollJoysticks() {
   const int16_t count = DeviceCount;
   for (int16_t i = 1; i <= count && i < kJoystickEntries; ++i) {
     // An empty entry (a joystick that could not be set up) has nothing to poll.
-    if (JoystickDevices[i]) JoystickDevices[i]->Poll();
+    if (JoystickDevices[i]) JoystickDevices[i]->Poll(host_.Input());
   }
 }
 
 void Input::HandleJoystickEvent(int32_t /*eventId*/, int16_t i) {
   if (i < 1 || i > kJoysticksWithRows) return;  // no row, never set up
-  DirectInputDevice* device = JoystickDevices[i].get();
-  if (device == nullptr) return;
-  int32_t failure = 0;
-  try {
-    device->GetDeviceStateJoystick(JoystickState);
-  } catch (const PlatformError& error) {
-    failure = error.Number();
-  }
-  if (failure == DIERR_NOTACQUIRED || failure == DIERR_INPUTLOST) {
-    Try([&] { device->Acquire(); });
+  if (!JoystickDevices[i]) return;
+  JoystickDevice& device = *JoystickDevices[i];
+  const DeviceStatus read = device.Read(host_.Input(), JoystickState);
+  if (read == DeviceStatus::kNotAcquired || read == DeviceStatus::kInputLost) {
+    device.Acquire(host_.Input());
     return;
   }
   // Any other failed read is ignored: the copy takes whatever the last good read of any joystick
   // left in JoystickState. Deliberate.
   int16_t* row = InputState[i + 2];
   try {
-    if (AxisPresent[1] != 0) row[AxisX] = ToInt16(JoystickState.lX);
-    if (AxisPresent[2] != 0) row[AxisY] = ToInt16(JoystickState.lY);
-    for (int b = 0; b < 3; ++b) row[Button1 + b] = JoystickState.rgbButtons[b] == 0 ? 0 : -1;
+    if (AxisPresent[1] != 0) row[AxisX] = ToInt16(JoystickState.x);
+    if (AxisPresent[2] != 0) row[AxisY] = ToInt16(JoystickState.y);
+    for (int b = 0; b < 3; ++b) row[Button1 + b] = JoystickState.buttons[static_cast<size_t>(b)] == 0 ? 0 : -1;
   } catch (const PlatformError& error) {
     const std::string text = std::string(error.what()) + " : " + std::to_string(error.Number());
     host_.WriteError(std::string(kAppTitle) + ": " + text);
@@ -167,12 +145,7 @@ void Input::HandleJoystickEvent(int32_t /*eventId*/, int16_t i) {
 
 void Input::ReadKeyboard() {
   uint8_t keys[256] = {};
-  if (KeyboardDevice) {
-    KeyboardDevice->GetDeviceStateKeyboard(keys);
-  } else {
-    // Only a screen run on its own, without start-up, reads the keyboard before it is set up.
-    host_.Input().GetKeyboardState(keys);
-  }
+  host_.Input().GetKeyboardState(keys);
   for (const MappingStep& step : kMapping) {
     if (!step.isAxis) {
       const ButtonStep& b = step.button;

@@ -290,18 +290,10 @@ bool SdlInput::Open(Pad& pad, int deviceIndex) {
   }
   if (pad.joystick == nullptr) return false;
   pad.instance = SDL_JoystickInstanceID(pad.joystick);
-  if (!pad.info.instanceGuid.empty()) return true;  // plugged back in: it keeps what it was
+  if (pad.described) return true;  // plugged back in: it keeps what it was
 
+  pad.described = true;
   pad.guid = SDL_JoystickGetGUID(pad.joystick);
-  char guidText[33] = {};
-  SDL_JoystickGetGUIDString(pad.guid, guidText, sizeof guidText);
-  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about a chain of string sums.
-  std::string guid = "{";
-  guid += guidText;
-  guid += '-';
-  guid += std::to_string(pad.info.slot + 1);
-  guid += '}';
-  pad.info.instanceGuid = std::move(guid);
   const char* name = SDL_JoystickName(pad.joystick);
   pad.info.productName = name != nullptr ? name : "Joystick";
   pad.info.dpadMovesStick = pad.controller != nullptr;
@@ -361,31 +353,13 @@ bool SdlInput::JoystickConnected(int slot) {
   return pad.joystick != nullptr && SDL_JoystickGetAttached(pad.joystick) == SDL_TRUE;
 }
 
-int32_t SdlInput::CreateJoystickEvent() { return ++eventsCreated_; }
-
-void SdlInput::SetJoystickNotification(int slot, int32_t eventId) {
-  if (slot >= 0 && static_cast<size_t>(slot) < pads_.size()) pads_[static_cast<size_t>(slot)].eventId = eventId;
-}
-
-void SdlInput::SignalJoystickEvent(int32_t eventId) {
-  if (eventId != 0) signalled_ = eventId;
-}
-
-bool SdlInput::TakeJoystickSignal(int32_t& eventId) {
-  eventId = signalled_;
-  signalled_ = 0;
-  return eventId != 0;
-}
-
-void SdlInput::Notify(const Pad& pad) { SignalJoystickEvent(pad.eventId); }
-
 void SdlInput::OnJoystickAdded(int deviceIndex) {
   if (FindPad(SDL_JoystickGetDeviceInstanceID(deviceIndex)) != nullptr) return;  // already ours
   // Only a pad that was here at start-up comes back, into its old slot; new ones stay unseen.
   const SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(deviceIndex);
   for (Pad& pad : pads_) {
     if (pad.instance >= 0 || !SameGuid(pad.guid, guid)) continue;
-    if (Open(pad, deviceIndex)) Notify(pad);
+    if (Open(pad, deviceIndex)) Announce(pad.info.slot);
     return;
   }
 }
@@ -411,7 +385,7 @@ void SdlInput::HandleEvent(const SDL_Event& event) {
     case SDL_JOYDEVICEREMOVED:
       if (Pad* pad = FindPad(event.jdevice.which)) {
         Close(*pad);
-        Notify(*pad);
+        Announce(pad->info.slot);
       }
       return;
     case SDL_JOYAXISMOTION:
@@ -437,7 +411,7 @@ void SdlInput::HandleEvent(const SDL_Event& event) {
     default:
       return;
   }
-  if (const Pad* pad = FindPad(changed)) Notify(*pad);
+  if (const Pad* pad = FindPad(changed)) Announce(pad->info.slot);
 }
 
 }  // namespace zepa

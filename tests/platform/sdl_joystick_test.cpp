@@ -212,7 +212,7 @@ TEST_F(SdlJoystickTest, AJoystickFirstAttachedAfterStartUpStaysUnseen) {
   SDL_JoystickSetVirtualButton(late, SDL_CONTROLLER_BUTTON_A, 1);
   Pump();
   EXPECT_EQ(input.DeviceCount, 1);
-  EXPECT_EQ(input.JoystickDevices[2], nullptr);
+  EXPECT_FALSE(input.JoystickDevices[2]);
   for (int16_t row = kRow1; row < kDeviceRows; ++row) EXPECT_EQ(At(row, Button1), 0) << row;
 }
 

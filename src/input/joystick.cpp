@@ -1,0 +1,100 @@
+// Joystick axes shaped over the host's raw reads, acquisition, polling and reads.
+#include "input/joystick.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zepa {
+
+namespace {
+
+// The direction of a hat: -1, 0 or +1 for x (right) and y (down).
+std::array<int, 2> DirectionOf(int32_t pov) {
+  // Eight sectors of 45 degrees each, centred on up, up-right, right, ...
+  static constexpr std::array<int, 2> kSectors[8] = {{0, -1}, {1, -1}, {1, 0},  {1, 1},
+                                                     {0, 1},  {-1, 1}, {-1, 0}, {-1, -1}};
+  if (pov < 0 || (pov & 0xFFFF) == 0xFFFF) return {0, 0};
+  return kSectors[((pov % 36000) + 2250) / 4500 % 8];
+}
+
+}  // namespace
+
+double AxisTravel(int32_t raw) {
+  const int32_t clamped = std::clamp(raw, kRawAxisMin, kRawAxisMax);
+  // The raw travel is one step longer below the centre than above it; both ends count as full.
+  const double end = clamped >= 0 ? kRawAxisMax : -static_cast<double>(kRawAxisMin);
+  return std::abs(clamped) / end * kAxisTravelUnits;
+}
+
+int32_t ScaleAxis(int32_t raw, const AxisShape& s) {
+  const double travel = AxisTravel(raw);
+  double reach = 0.0;  // 0 at the centre of the range, 1 at its end
+  if (travel <= s.deadZone) {
+    reach = 0.0;
+  } else if (travel >= s.saturation) {
+    reach = 1.0;
+  } else {
+    reach = (travel - s.deadZone) / (s.saturation - s.deadZone);
+  }
+  const double sign = raw < 0 ? -1.0 : 1.0;
+  const double centre = (static_cast<double>(s.min) + s.max) / 2.0;
+  const double half = (static_cast<double>(s.max) - s.min) / 2.0;
+  const double value = centre + sign * reach * half;
+  // Nearest, halves to even: the rounding of every conversion the game does not round down.
+  const double rounded = value - std::floor(value) == 0.5 ? 2.0 * std::round(value / 2.0) : std::round(value);
+  return static_cast<int32_t>(std::clamp(rounded, static_cast<double>(s.min), static_cast<double>(s.max)));
+}
+
+void JoystickDevice::SetNotification(HostInput& host, int32_t eventId) {
+  eventId_ = eventId;
+  host.SetJoystickNotification(joystick_.slot, eventId);
+}
+
+DeviceStatus JoystickDevice::Acquire(HostInput& host) {
+  if (const DeviceStatus refused = host.Refusal(joystick_.slot, JoystickStep::kAcquire); refused != DeviceStatus::kOk)
+    return refused;
+  if (!host.JoystickConnected(joystick_.slot)) return DeviceStatus::kInputLost;
+  if (acquired_) return DeviceStatus::kOk;
+  acquired_ = true;
+  host.SignalJoystickEvent(eventId_);
+  return DeviceStatus::kOk;
+}
+
+void JoystickDevice::Poll(HostInput& host) {
+  if (!acquired_) return;
+  HostJoystickReading reading;
+  if (!host.ReadJoystick(joystick_.slot, reading)) return;  // the unplugging signals by itself
+  if (reading == lastSeen_) return;
+  lastSeen_ = reading;
+  host.SignalJoystickEvent(eventId_);
+}
+
+DeviceStatus JoystickDevice::Read(HostInput& host, JoystickRecord& state) {
+  if (!acquired_) return DeviceStatus::kNotAcquired;
+  if (const DeviceStatus refused = host.Refusal(joystick_.slot, JoystickStep::kRead); refused != DeviceStatus::kOk)
+    return refused;
+  HostJoystickReading reading;
+  if (!host.ReadJoystick(joystick_.slot, reading)) {
+    acquired_ = false;
+    return DeviceStatus::kInputLost;
+  }
+  lastSeen_ = reading;
+  const std::array<int, 2> dpad = DirectionOf(reading.povs[0]);
+  int32_t* axes[2] = {&state.x, &state.y};
+  for (int slot = 0; slot < 2; ++slot) {
+    const AxisShape& shape = axes_[static_cast<size_t>(slot)];
+    int32_t& value = *axes[slot];
+    const int32_t raw = reading.axes[static_cast<size_t>(slot)];
+    const int direction = dpad[static_cast<size_t>(slot)];
+    value = 0;
+    if (!joystick_.HasAxis(slot)) continue;
+    value = ScaleAxis(raw, shape);
+    // A game pad's d-pad steers like the stick, but a stick pushed out of its dead zone wins.
+    if (joystick_.dpadMovesStick && direction != 0 && AxisTravel(raw) <= shape.deadZone)
+      value = direction > 0 ? shape.max : shape.min;
+  }
+  for (size_t b = 0; b < state.buttons.size(); ++b) state.buttons[b] = reading.buttons[b] != 0 ? 0x80 : 0;
+  return DeviceStatus::kOk;
+}
+
+}  // namespace zepa
