@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "platform/bmp_loader.h"
 #include "platform/platform_error.h"
 
 namespace zepa {
@@ -31,47 +30,18 @@ SdlHost::~SdlHost() {
   SDL_Quit();
 }
 
-void SdlHost::PumpMessages() {
-  if (pumping_) return;  // handlers never run nested inside one another
-  pumping_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{pumping_};
+WindowEvent SdlHost::NextWindowEvent() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     input_.HandleEvent(event);
-    if (events_ == nullptr) continue;
-    switch (event.type) {
-      case SDL_QUIT: {
-        int16_t cancel = 0;
-        events_->Form_Unload(cancel);
-        break;
-      }
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-          int16_t cancel = 0;
-          events_->Form_Unload(cancel);
-        }
-        break;
-      case SDL_MOUSEBUTTONUP:
-        events_->Form_Click();
-        break;
-      default:
-        break;
-    }
+    if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+      return WindowEvent::kClose;
+    if (event.type == SDL_MOUSEBUTTONUP) return WindowEvent::kClick;
   }
-  int32_t eventId = 0;
-  if (input_.TakeJoystickSignal(eventId) && events_ != nullptr) events_->DirectXEvent_DXCallback(eventId);
+  return WindowEvent::kNone;
 }
 
-void SdlHost::CloseMainWindow() {
-  if (events_ == nullptr) return;
-  int16_t cancel = 0;
-  events_->Form_Unload(cancel);
-}
-
-uint32_t SdlHost::timeGetTime() { return SDL_GetTicks(); }
+uint32_t SdlHost::NowMs() { return SDL_GetTicks(); }
 
 void SdlHost::SleepMs(uint32_t ms) { SDL_Delay(ms); }
 
@@ -82,8 +52,6 @@ std::string SdlHost::ProgramFolder() {
   SDL_free(base);
   return folder;
 }
-
-Picture SdlHost::LoadPicture(const std::string& path) { return LoadBmpFile(path); }
 
 bool SdlHost::OpenAudioDevice(std::string& reason) {
   if (audioDevice_ != 0) return true;
@@ -114,8 +82,6 @@ void SdlHost::WriteError(std::string_view text) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
   std::fflush(stderr);
 }
-
-void SdlHost::EndProcess(int status) { throw ProcessEnd{status}; }
 
 }  // namespace zepa
 

@@ -22,22 +22,20 @@ class SdlHost final : public Host {
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
-  void SetWindowEvents(WindowEvents* events) override { events_ = events; }
-  void PumpMessages() override;
-  void CloseMainWindow() override;
-  uint32_t timeGetTime() override;
+  uint32_t NowMs() override;
   void SleepMs(uint32_t ms) override;
   void OpenDisplay() override;
   void ShowMainWindow() override;
   void Present(const uint16_t* pixels, int pitchPixels) override;
   void ReleaseDisplay() override;
   std::string ProgramFolder() override;
-  Picture LoadPicture(const std::string& path) override;
   HostInput& Input() override { return input_; }
   bool OpenAudioDevice(std::string& reason) override;
   void ShowMessageBox(std::string_view text, std::string_view title) override;
   void WriteError(std::string_view text) override;
-  [[noreturn]] void EndProcess(int status) override;
+
+ protected:
+  WindowEvent NextWindowEvent() override;
 
  private:
   struct WindowDeleter {
@@ -53,13 +51,11 @@ class SdlHost final : public Host {
   void WaitForFlipDeadline();
   void SetWindowIcon();
 
-  WindowEvents* events_ = nullptr;
   SdlInput input_;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
   std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
   SDL_AudioDeviceID audioDevice_ = 0;
-  bool pumping_ = false;
   uint64_t counterFrequency_ = 0;
   uint64_t nextFlip_ = 0;       // performance-counter time of the next flip deadline
   uint64_t flipRemainder_ = 0;  // fraction of a counter tick carried between frames
