@@ -73,41 +73,36 @@ void Input::SetUpJoystick(int16_t i) {
   // instead of ending the program at its first notification.
   if (i < 1 || i > kJoysticksWithRows) return;
   HostInput& host = host_.Input();
-  JoystickDevices[i].reset();
-  const auto accepts = [&](JoystickStep step) {
-    return JoystickDevices[i] && host.Refusal(JoystickDevices[i]->Info().slot, step) == DeviceStatus::kOk;
-  };
-  if (static_cast<size_t>(i) <= attached_.size() &&
-      host.Refusal(attached_[static_cast<size_t>(i) - 1].slot, JoystickStep::kOpen) == DeviceStatus::kOk) {
-    JoystickDevices[i].emplace(attached_[static_cast<size_t>(i) - 1]);
+  std::optional<JoystickDevice>& entry = JoystickDevices[i];
+  entry.reset();
+  if (static_cast<size_t>(i) <= attached_.size()) {
+    const HostJoystick& listed = attached_[static_cast<size_t>(i) - 1];
+    if (host.Refusal(listed.slot, JoystickStep::kOpen) == DeviceStatus::kOk) entry.emplace(listed);
   }
-  FindAxes(JoystickDevices[i] ? &*JoystickDevices[i] : nullptr);
-  if (accepts(JoystickStep::kNotify)) JoystickDevices[i]->SetNotification(host, JoystickEvent);
+  FindAxes(entry ? &*entry : nullptr);
+  if (!entry) return;
+  if (entry->Accepts(host, JoystickStep::kNotify)) entry->SetNotification(host, JoystickEvent);
   for (const int axis : {0, 1}) {
-    if (accepts(JoystickStep::kDeadZone)) JoystickDevices[i]->Axis(axis).deadZone = kDeadZone;
-  }
-  for (const int axis : {0, 1}) {
-    if (accepts(JoystickStep::kSaturation)) JoystickDevices[i]->Axis(axis).saturation = kSaturation;
+    if (entry->Accepts(host, JoystickStep::kDeadZone)) entry->Axis(axis).deadZone = kDeadZone;
+    if (entry->Accepts(host, JoystickStep::kSaturation)) entry->Axis(axis).saturation = kSaturation;
   }
   SetAxisRange(i);
-  if (JoystickDevices[i]) JoystickDevices[i]->Acquire(host);
+  entry->Acquire(host);
 }
 
 void Input::FindAxes(JoystickDevice* device) {
   for (int16_t& flag : AxisPresent) flag = 0;
-  if (device == nullptr || host_.Input().Refusal(device->Info().slot, JoystickStep::kFindAxes) != DeviceStatus::kOk)
-    return;
+  if (device == nullptr || !device->Accepts(host_.Input(), JoystickStep::kFindAxes)) return;
   if (device->Info().HasAxis(0)) AxisPresent[1] = -1;
   if (device->Info().HasAxis(1)) AxisPresent[2] = -1;
 }
 
 void Input::SetAxisRange(int16_t i) {
-  if (!JoystickDevices[i] ||
-      host_.Input().Refusal(JoystickDevices[i]->Info().slot, JoystickStep::kRange) != DeviceStatus::kOk)
-    return;
+  JoystickDevice* device = JoystickDevices[i] ? &*JoystickDevices[i] : nullptr;
+  if (device == nullptr || !device->Accepts(host_.Input(), JoystickStep::kRange)) return;
   for (const int axis : {0, 1}) {
-    JoystickDevices[i]->Axis(axis).min = -1;
-    JoystickDevices[i]->Axis(axis).max = 1;
+    device->Axis(axis).min = -1;
+    device->Axis(axis).max = 1;
   }
 }
 

@@ -51,8 +51,7 @@ void JoystickDevice::SetNotification(HostInput& host, int32_t eventId) {
 }
 
 DeviceStatus JoystickDevice::Acquire(HostInput& host) {
-  if (const DeviceStatus refused = host.Refusal(joystick_.slot, JoystickStep::kAcquire); refused != DeviceStatus::kOk)
-    return refused;
+  if (!Accepts(host, JoystickStep::kAcquire)) return DeviceStatus::kFailed;
   if (!host.JoystickConnected(joystick_.slot)) return DeviceStatus::kInputLost;
   if (acquired_) return DeviceStatus::kOk;
   acquired_ = true;

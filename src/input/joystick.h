@@ -43,6 +43,10 @@ class JoystickDevice {
   AxisShape& Axis(int axisSlot) { return axes_[static_cast<size_t>(axisSlot)]; }
   const AxisShape& Axis(int axisSlot) const { return axes_[static_cast<size_t>(axisSlot)]; }
 
+  // Whether the joystick goes along with one step of its set-up.
+  bool Accepts(HostInput& host, JoystickStep step) const {
+    return host.Refusal(joystick_.slot, step) == DeviceStatus::kOk;
+  }
   void SetNotification(HostInput& host, int32_t eventId);
   // Fails with kInputLost while the joystick is unplugged. A joystick that notifies signals its
   // event when it becomes acquired, so that its state is read at once.
