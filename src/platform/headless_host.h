@@ -58,7 +58,6 @@ class HeadlessHost final : public Host {
   // Notable platform calls in order (not the per-frame ones), for checking start-up order.
   const std::vector<std::string>& Calls() const { return calls_; }
 
- protected:
   WindowEvent NextWindowEvent() override;
   void Note(std::string_view call) override { calls_.emplace_back(call); }
 

@@ -89,8 +89,9 @@ class Host {
   // Writes a line to the error stream (standard error for the real game).
   virtual void WriteError(std::string_view text) = 0;
 
- protected:
-  // The next event of the main window that the handlers care about; kNone when none is pending.
+  // The primitives under PumpMessages and the calls above; public so that a decorator can pass
+  // them on. The next event of the main window that the handlers care about, kNone when none is
+  // pending.
   virtual WindowEvent NextWindowEvent() = 0;
   // A notable call (not the per-frame ones), for a host that keeps a log of them.
   virtual void Note(std::string_view /*call*/) {}

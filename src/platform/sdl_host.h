@@ -34,7 +34,6 @@ class SdlHost final : public Host {
   void ShowMessageBox(std::string_view text, std::string_view title) override;
   void WriteError(std::string_view text) override;
 
- protected:
   WindowEvent NextWindowEvent() override;
 
  private:
