@@ -47,16 +47,19 @@ class Host {
   void SetWindowEvents(WindowEvents* events) { events_ = events; }
 
   // One pass of the message pump: every pending event is dispatched to the handlers, then a
-  // joystick signal, if any. A pass started from inside a handler dispatches nothing.
-  void PumpMessages();
+  // joystick signal, if any. A pass started from inside a handler dispatches nothing. Both hosts
+  // use this one; only a decorator that serves recorded events replaces it.
+  virtual void PumpMessages();
   // The main window is closed as if by the window system: runs Form_Unload at once.
   void CloseMainWindow();
   // Decodes a BMP file into RGB565 with the checked decoder. Throws PlatformError naming the path
   // and the reason.
   Picture LoadPicture(const std::string& path);
-  // Ends the process at once with the given status: throws ProcessEnd. Never returns.
-  [[noreturn]] void EndProcess(int status);
+  // Ends the process at once with the given status: throws ProcessEnd. Never returns. Virtual
+  // only for decorators, which see the end on its way.
+  [[noreturn]] virtual void EndProcess(int status);
   uint64_t Pumps() const { return pumps_; }
+  WindowEvents* Handlers() const { return events_; }
 
   // Milliseconds since some start, 32 bits, wrapping.
   virtual uint32_t NowMs() = 0;
