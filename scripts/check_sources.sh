@@ -11,8 +11,9 @@ fi
 # Formatting follows .clang-format. Other releases of clang-format lay some lines out differently,
 # so the check runs with the release the style was settled with.
 if command -v clang-format >/dev/null && clang-format --version | grep -q 'version 14\.'; then
-  unformatted=$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' 'tools/*.h' 'bench/*.cpp' \
-    'bench/*.h' | while read -r f; do clang-format --dry-run "$f" 2>&1 | grep -q warning && echo "$f"; done)
+  # One clang-format run over the whole tree; it names each file it would change.
+  unformatted=$(git ls-files -z 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' 'tools/*.h' 'bench/*.cpp' \
+    'bench/*.h' | xargs -0 clang-format --dry-run 2>&1 | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: warning:.*/\1/p' | sort -u)
   if [ -n "$unformatted" ]; then
     echo "Not formatted (run clang-format -i on them):"; echo "$unformatted"; status=1
   fi

@@ -39,8 +39,9 @@ void Form1::DirectXEvent_DXCallback(int32_t eventId) {
   for (int16_t i = 1; i <= joysticks; ++i) input.HandleJoystickEvent(eventId, i);
 }
 
-int RunGame(Host& host) {
+int RunGame(Host& host, const std::function<void(Program&)>& prepare) {
   auto program = std::make_unique<Program>(host);
+  if (prepare) prepare(*program);
   Form1 form(*program);
   host.SetWindowEvents(&form);
   struct Detach {

@@ -10,11 +10,17 @@ cd "$(dirname "$0")/../.."
 seconds=${1:-60}
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPA_BUILD_FUZZ=ON \
   -DZEPA_BUILD_TESTS=OFF -DZEPA_SANITIZE=address,undefined >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target zepa_bmp_fuzzer
-mkdir -p build-fuzz/corpus build-fuzz/findings
+cmake --build build-fuzz -j"$(nproc)" --target zepa_bmp_fuzzer zepa_replay_fuzzer
+mkdir -p build-fuzz/corpus build-fuzz/findings build-fuzz/replay-corpus
 # The largest picture the loader accepts decodes into well under 64 MB per buffer; anything that
 # asks for more is a finding.
 ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   build-fuzz/tests/fuzz/zepa_bmp_fuzzer build-fuzz/corpus tests/fuzz/corpus \
   -dict=tests/fuzz/bmp.dict -max_total_time="$seconds" -max_len=65536 -malloc_limit_mb=96 -rss_limit_mb=1024 \
   -timeout=20 -artifact_prefix=build-fuzz/findings/ -print_final_stats=1
+
+# Replays: the reader and the replaying host, seeded with short cuts of the committed replays.
+ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  build-fuzz/tests/fuzz/zepa_replay_fuzzer build-fuzz/replay-corpus tests/fuzz/replay-corpus \
+  -max_total_time="$((seconds / 2))" -max_len=65536 -malloc_limit_mb=96 -rss_limit_mb=1024 \
+  -timeout=20 -artifact_prefix=build-fuzz/findings/replay- -print_final_stats=1
