@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Source rules that a compiler does not check: only src/platform talks to SDL, and the code keeps
-# one format.
+# Source rules that a compiler does not check: only src/platform talks to SDL, nothing below src/app
+# includes it, and the code keeps one format.
 set -u
 cd "$(dirname "$0")/.."
 status=0
 sdl=$(grep -rnE '#\s*include\s*[<"]SDL' src --include='*.h' --include='*.cpp' | grep -v '^src/platform/')
 if [ -n "$sdl" ]; then
   echo "SDL is included outside src/platform:"; echo "$sdl"; status=1
+fi
+# The game's rooms never reach up into the application shell that composes them.
+app=$(grep -rnE '#\s*include\s*"app/' src --include='*.h' --include='*.cpp' | grep -v '^src/app/')
+if [ -n "$app" ]; then
+  echo "src/app is included from below it:"; echo "$app"; status=1
 fi
 # Formatting follows .clang-format. Other releases of clang-format lay some lines out differently,
 # so the check runs with the release the style was settled with.

@@ -21,7 +21,7 @@ void Form1::Form_Load() {
   p.sound.MusicFileName = "music002.Mid";
   p.input.PlayerDevice[1] = KeySet1;
   p.input.PlayerDevice[2] = KeySet2;
-  RunFrontEnd(p);
+  p.RunFrontEnd();
 }
 
 void Form1::Form_Click() { program_.host.CloseMainWindow(); }

@@ -2,7 +2,7 @@
 # One end-to-end case: the real game in its own X server, driven by xdotool, judged by
 # screenshots compared with the headless host's reference pictures and by its exit status.
 #   e2e.sh CASE GAME REFERENCE_FOLDER ARTIFACT_ROOT [CLOSE_TOOL]
-# Cases: menu battle single option click alt_f4 close no_audio.
+# Cases: menu battle single option click alt_f4 close no_audio replay.
 set -uo pipefail
 here=$(dirname "$0")
 . "$here/lib.sh"
@@ -155,6 +155,21 @@ case_close() {
   wait_for_menu
   "$close_tool" "$E2E_WINDOW" || e2e_fail "cannot send the close request"
   e2e_expect_exit 0 1000
+}
+
+# A recorded session watched in the window: it plays by itself at its own pace, the keyboard
+# changes nothing of it, and the game ends where the recording does (this one is the first 300
+# frames of a session, cut short).
+case_replay() {
+  local replay=$here/../fuzz/replay-corpus/option_first_300_frames.zrp
+  start -- --replay "$replay"
+  wait_for_menu
+  e2e_hold Down 0.05
+  e2e_hold slash 0.05
+  e2e_wait_for "the recorded session on the option screen" "$refs/option-open.ppm" 8 20 "${option_still_player1[@]}"
+  e2e_expect_exit 0 8000
+  grep -q "out of step" "$E2E_WORK/game.log" && e2e_fail "the replay went out of step: $(cat "$E2E_WORK/game.log")"
+  return 0
 }
 
 case_no_audio() {

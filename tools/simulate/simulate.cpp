@@ -11,8 +11,9 @@
 //
 //   --match-frames N  stop once N match frames have been checked (default 1000000; 0: no limit)
 //   --seconds T       stop after T seconds of wall time as well (default: no limit)
-//   --seed S          seed of the soak's own input generator (default 1); the game's Random is
-//                     never seeded, so a seed and a frame budget reproduce a run exactly
+//   --seed S          seed of the soak's own input generator (default 1; "random" for a fresh one,
+//                     printed in the summary); the game's Random is never seeded, so a seed and a
+//                     frame budget reproduce a run exactly
 //   --assets DIR      the folder holding chr.bmp and back.bmp (default: the source tree's assets/)
 //   --progress T      a progress line every T seconds (default 60; 0: none)
 //   --verify FILE     instead of a soak: replay a recorded session (zepa --record FILE) headless as
@@ -39,6 +40,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -85,6 +87,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.assets = std::string(value);
     } else if (name == "--verify") {
       options.verify = std::string(value);
+    } else if (name == "--seed" && value == "random") {
+      // A fresh seed each run: ctest's soak walks a new path every time and prints the seed.
+      options.seed = std::random_device{}() ^ static_cast<uint64_t>(Clock::now().time_since_epoch().count());
     } else if (!ParseNumber(value, number)) {
       return false;
     } else if (name == "--match-frames") {

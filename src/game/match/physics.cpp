@@ -1,6 +1,5 @@
 // A player's controls step: thrust, the selection, firing, and the tower falling and stacking
 // under gravity. Player 2 goes through it unchanged whether a person or the computer steers.
-#include "app/program.h"
 #include "game/match/match_steps.h"
 
 namespace zepa {
@@ -22,10 +21,7 @@ constexpr double kPlayer2ShotX = 520;
 int Index(double selected) { return static_cast<int>(selected); }
 }  // namespace
 
-void ControlsStep(Program& p, MatchFrameState& frame, int k) {
-  PlayerState& player = p.match.Players[k];
-  const int16_t* controls = p.input.InputState[p.input.PlayerDevice[k]];
-
+void ControlsStep(PlayerState& player, const InputRow& controls, int16_t& previousButton2, int k) {
   // The start value 2.0 only matters when the button is already down in the first frame.
   if (controls[Button1] != 0) {
     player.units[Index(player.selected)].vy -= player.thrust;
@@ -51,7 +47,7 @@ void ControlsStep(Program& p, MatchFrameState& frame, int k) {
 
   // Firing is edge-triggered: any change to a nonzero value is a press, whatever the source's value.
   const int16_t button = controls[Button2];
-  if (button != frame.PreviousButton2[k] && button != 0 && player.ammo > 0) {
+  if (button != previousButton2 && button != 0 && player.ammo > 0) {
     for (int i = 0; i < kFiringSlots; ++i) {
       Shot& shot = player.shots[i];
       if (shot.active == kTrue) continue;
@@ -63,7 +59,7 @@ void ControlsStep(Program& p, MatchFrameState& frame, int k) {
       break;
     }
   }
-  frame.PreviousButton2[k] = button;
+  previousButton2 = button;
 
   player.units[n].vy += kSelectedDrag;
 
