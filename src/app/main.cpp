@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<zepa::Host> host;
   try {
-    host = zepa::MakeSdlHost();
+    host = zepa::MakeSdlHost({.window = options.window, .integerScale = options.integerScale});
   } catch (const std::exception& error) {
     std::fprintf(stderr, "Zepa: %s\n", error.what());
     return 1;

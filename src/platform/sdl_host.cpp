@@ -13,17 +13,17 @@ namespace {
 
 }  // namespace
 
-SdlHost::SdlHost() {
+SdlHost::SdlHost(const DisplaySettings& display) : display_(display) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // The game reads the keyboard by physical key, so the window manager's and IME's shortcuts
   // must not eat keys mid-match.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fail("Cannot open the display");
-  counterFrequency_ = SDL_GetPerformanceFrequency();
 }
 
 SdlHost::~SdlHost() {
   if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
+  pictureTexture_.reset();
   texture_.reset();
   renderer_.reset();
   window_.reset();
@@ -37,6 +37,14 @@ WindowEvent SdlHost::NextWindowEvent() {
     if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
       return WindowEvent::kClose;
     if (event.type == SDL_MOUSEBUTTONUP) return WindowEvent::kClick;
+    // F11 and Alt+Enter belong to the window alone: the keys still reach the keyboard table above,
+    // and the game reads neither.
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
+        (event.key.keysym.scancode == SDL_SCANCODE_F11 ||
+         ((event.key.keysym.scancode == SDL_SCANCODE_RETURN || event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
+          (event.key.keysym.mod & KMOD_ALT) != 0))) {
+      ToggleFullscreen();
+    }
   }
   return WindowEvent::kNone;
 }
@@ -89,6 +97,6 @@ void SdlHost::WriteError(std::string_view text) {
 
 namespace zepa {
 
-std::unique_ptr<Host> MakeSdlHost() { return std::make_unique<SdlHost>(); }
+std::unique_ptr<Host> MakeSdlHost(const DisplaySettings& display) { return std::make_unique<SdlHost>(display); }
 
 }  // namespace zepa
