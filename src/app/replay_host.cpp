@@ -110,8 +110,19 @@ bool RecordingHost::TakeJoystickSignal(int32_t& eventId) {
 
 WindowEvent RecordingHost::NextWindowEvent() {
   const WindowEvent event = inner_.NextWindowEvent();
-  if (event != WindowEvent::kNone && Handlers() != nullptr) {
-    writer_.WindowEvent(event == WindowEvent::kClick ? WindowEventKind::kClick : WindowEventKind::kClose);
+  if (Handlers() == nullptr) return event;
+  switch (event) {
+    case WindowEvent::kNone:
+      break;
+    case WindowEvent::kClick:
+      writer_.WindowEvent(WindowEventKind::kClick);
+      break;
+    case WindowEvent::kClose:
+      writer_.WindowEvent(WindowEventKind::kClose);
+      break;
+    case WindowEvent::kJoystickAttached:
+      writer_.WindowEvent(WindowEventKind::kJoystickAttached);
+      break;
   }
   return event;
 }
@@ -126,7 +137,8 @@ DeviceStatus RecordingHost::Refusal(int slot, JoystickStep step) {
 
 void ReplayingHost::PumpMessages() {
   for (WindowEvent real = inner_.NextWindowEvent(); real != WindowEvent::kNone; real = inner_.NextWindowEvent()) {
-    if (mode_ != Mode::kWatch || Handlers() == nullptr) continue;
+    // A pad plugged in while watching is not the session's.
+    if (mode_ != Mode::kWatch || Handlers() == nullptr || real == WindowEvent::kJoystickAttached) continue;
     playerLeaving_ = true;
     if (real == WindowEvent::kClick) {
       Handlers()->Form_Click();
@@ -158,6 +170,9 @@ void ReplayingHost::PumpMessages() {
       }
       case WindowEventKind::kJoystick:
         Handlers()->DirectXEvent_DXCallback(record.extra);
+        break;
+      case WindowEventKind::kJoystickAttached:
+        Handlers()->JoystickAttached();
         break;
     }
   }

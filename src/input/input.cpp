@@ -1,7 +1,9 @@
 // Input set-up, the per-frame keyboard read and joystick poll, and the joystick notifications.
 #include "input/input.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "input/keyboard_codes.h"
 #include "platform/platform_error.h"
@@ -61,6 +63,7 @@ Input::Input(Host& host) : host_(host) {}
 
 void Input::InitInput() {
   DeviceCount = 0;
+  started_ = true;
   attached_ = host_.Input().AttachedJoysticks();
   if (attached_.empty()) return;
   DeviceCount = static_cast<int16_t>(attached_.size());
@@ -88,6 +91,23 @@ void Input::SetUpJoystick(int16_t i) {
   }
   SetAxisRange(i);
   entry->Acquire(host);
+}
+
+void Input::AttachJoystick() {
+  if (!started_ || DeviceCount >= kJoysticksWithRows) return;
+  for (const HostJoystick& joystick : host_.Input().AttachedJoysticks()) {
+    if (DeviceCount >= kJoysticksWithRows) break;
+    // A host's slot stays a joystick's own for the whole run, unplugged or not.
+    const bool known = std::any_of(attached_.begin(), attached_.end(),
+                                   [&](const HostJoystick& listed) { return listed.slot == joystick.slot; });
+    if (known) continue;
+    // The list grows by the new joystick, so that its set-up takes it as entry i, and the event is
+    // made as start-up makes it once there is a joystick.
+    attached_.push_back(joystick);
+    if (JoystickEvent == 0) JoystickEvent = host_.Input().CreateJoystickEvent();
+    DeviceCount = static_cast<int16_t>(attached_.size());
+    SetUpJoystick(DeviceCount);
+  }
 }
 
 void Input::FindAxes(JoystickDevice* device) {

@@ -17,6 +17,8 @@ void Host::PumpMessages() {
     if (events_ == nullptr) continue;
     if (event == WindowEvent::kClick) {
       events_->Form_Click();
+    } else if (event == WindowEvent::kJoystickAttached) {
+      events_->JoystickAttached();
     } else {
       int16_t cancel = 0;
       events_->Form_Unload(cancel);

@@ -21,6 +21,8 @@ class WindowEvents {
   virtual void Form_Click() = 0;
   virtual void Form_Unload(int16_t& cancel) = 0;
   virtual void DirectXEvent_DXCallback(int32_t eventId) = 0;
+  // A joystick that the host had not seen before was plugged in; AttachedJoysticks now lists it.
+  virtual void JoystickAttached() = 0;
 
  protected:
   ~WindowEvents() = default;
@@ -35,8 +37,9 @@ struct ProcessEnd {
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
 
-// What happened to the main window, as one pump pass finds it.
-enum class WindowEvent : uint8_t { kNone, kClick, kClose };
+// What happened to the main window, as one pump pass finds it. kJoystickAttached: a joystick the
+// host had not seen before was plugged in.
+enum class WindowEvent : uint8_t { kNone, kClick, kClose, kJoystickAttached };
 
 // The parts that every host does alike are written here once; a host supplies the primitives.
 class Host {

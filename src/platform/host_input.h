@@ -35,7 +35,7 @@ struct HostJoystick {
   std::string productName;
   // The axis slots it has, in ascending order.
   std::vector<int> axisSlots;
-  // A game pad whose d-pad should steer like its left stick (hat 0 doubles as X and Y).
+  // Hat 0 steers like the stick (doubles as X and Y): a game pad's d-pad, a plain joystick's hat.
   bool dpadMovesStick = false;
 
   bool HasAxis(int axisSlot) const {
@@ -67,7 +67,8 @@ class HostInput {
   virtual void GetKeyboardState(uint8_t state[256]) = 0;
 
   // The joysticks attached now, in the host's order. Joysticks attached later are not opened until
-  // the next call; the game asks once, at start-up.
+  // the next call; the game asks at start-up, and again when the pump tells it that a new one was
+  // plugged in (WindowEvents::JoystickAttached).
   virtual std::vector<HostJoystick> AttachedJoysticks() = 0;
   // False when the joystick is unplugged (the reading is then left alone).
   virtual bool ReadJoystick(int slot, HostJoystickReading& reading) = 0;

@@ -18,6 +18,13 @@ SdlHost::SdlHost(const DisplaySettings& display) : display_(display) {
   // The game reads the keyboard by physical key, so the window manager's and IME's shortcuts
   // must not eat keys mid-match.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // Docks and task switchers link the window to the desktop entry by its X11 class and Wayland
+  // app id. SDL 2.26 reads both from the environment, later versions from the app id hint; what
+  // the user set there is kept.
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", ZEPA_APP_ID, 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", ZEPA_APP_ID, 0);
+  SDL_SetHintWithPriority("SDL_APP_ID", ZEPA_APP_ID, SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_APP_NAME, "Zepa", SDL_HINT_DEFAULT);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fail("Cannot open the display");
 }
 
@@ -46,6 +53,9 @@ WindowEvent SdlHost::NextWindowEvent() {
       ToggleFullscreen();
     }
   }
+  // A new pad is set up once the queue is drained, so that its first notification arrives in this
+  // same pass.
+  if (input_.TakeJoystickArrival()) return WindowEvent::kJoystickAttached;
   return WindowEvent::kNone;
 }
 

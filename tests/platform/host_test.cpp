@@ -25,6 +25,7 @@ class Handlers final : public WindowEvents {
   void DirectXEvent_DXCallback(int32_t eventId) override {
     seen.push_back((depth_ == 0 ? "joystick " : "nested joystick ") + std::to_string(eventId));
   }
+  void JoystickAttached() override { seen.push_back("attached"); }
 
   std::vector<std::string> seen;
   bool pumpOnClick = false;
@@ -42,9 +43,11 @@ TEST(HostTest, APumpDispatchesTheWindowEventsInOrderThenOneJoystickSignal) {
   host.Keys().SignalJoystickEvent(event);
   host.Keys().SignalJoystickEvent(event);  // two signals before a pump are one
   host.QueueClick();
+  host.QueueJoystickAttached();
   host.QueueClose();
   host.PumpMessages();
-  EXPECT_EQ(handlers.seen, (std::vector<std::string>{"click", "unload", "joystick " + std::to_string(event)}));
+  EXPECT_EQ(handlers.seen,
+            (std::vector<std::string>{"click", "attached", "unload", "joystick " + std::to_string(event)}));
   handlers.seen.clear();
   host.PumpMessages();
   EXPECT_TRUE(handlers.seen.empty());

@@ -20,6 +20,7 @@ class NoEvents final : public WindowEvents {
   void Form_Click() override {}
   void Form_Unload(int16_t&) override {}
   void DirectXEvent_DXCallback(int32_t) override {}
+  void JoystickAttached() override {}
 };
 
 std::unique_ptr<SdlHost> MakeHost(const DisplaySettings& settings) {
