@@ -26,22 +26,19 @@ class SdlHost final : public Host {
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
-  void SetWindowEvents(WindowEvents* events) override { events_ = events; }
-  void PumpMessages() override;
-  void CloseMainWindow() override;
-  uint32_t timeGetTime() override;
+  uint32_t NowMs() override;
   void SleepMs(uint32_t ms) override;
   void OpenDisplay() override;
   void ShowMainWindow() override;
   void Present(const uint16_t* pixels, int pitchPixels) override;
   void ReleaseDisplay() override;
   std::string ProgramFolder() override;
-  Picture LoadPicture(const std::string& path) override;
   HostInput& Input() override { return input_; }
   bool OpenAudioDevice(std::string& reason) override;
   void ShowMessageBox(std::string_view text, std::string_view title) override;
   void WriteError(std::string_view text) override;
-  [[noreturn]] void EndProcess(int status) override;
+
+  WindowEvent NextWindowEvent() override;
 
  private:
   struct WindowDeleter {
@@ -62,7 +59,6 @@ class SdlHost final : public Host {
   void FollowOutputSize();
 
   DisplaySettings display_;
-  WindowEvents* events_ = nullptr;
   SdlInput input_;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
@@ -75,7 +71,6 @@ class SdlHost final : public Host {
   int outputHeight_ = 0;
   DisplayLayout layout_;
   SDL_AudioDeviceID audioDevice_ = 0;
-  bool pumping_ = false;
   uint64_t counterFrequency_ = SDL_GetPerformanceFrequency();
   FlipSchedule schedule_{counterFrequency_, 60};  // flips a second, whatever the monitor runs at
 };
