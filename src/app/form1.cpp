@@ -19,6 +19,8 @@ void Form1::Form_Load() {
   const int16_t joysticks = p.input.DeviceCount;
   for (int16_t i = 1; i <= joysticks; ++i) p.input.SetUpJoystick(i);
   p.sound.MusicFileName = "music002.Mid";
+  // The tune plays from the first mode-menu frame on, through every screen and match.
+  p.sound.StartSound();
   p.input.PlayerDevice[1] = KeySet1;
   p.input.PlayerDevice[2] = KeySet2;
   RunFrontEnd(p);
@@ -39,8 +41,9 @@ void Form1::DirectXEvent_DXCallback(int32_t eventId) {
   for (int16_t i = 1; i <= joysticks; ++i) input.HandleJoystickEvent(eventId, i);
 }
 
-int RunGame(Host& host) {
+int RunGame(Host& host, const SoundSettings& sound) {
   auto program = std::make_unique<Program>(host);
+  program->sound.Settings = sound;
   Form1 form(*program);
   host.SetWindowEvents(&form);
   struct Detach {

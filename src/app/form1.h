@@ -24,6 +24,6 @@ class Form1 final : public WindowEvents {
 };
 
 // Runs the whole game on a host and returns the process's exit status.
-int RunGame(Host& host);
+int RunGame(Host& host, const SoundSettings& sound = {});
 
 }  // namespace zepa

@@ -29,5 +29,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Zepa: %s\n", error.what());
     return 1;
   }
-  return zepa::RunGame(*host);
+  return zepa::RunGame(*host, {.music = options.music && options.sound, .effects = options.sound});
 }

@@ -110,6 +110,9 @@ void Graphics::DrawRoundedPanel(int x, int y, int w, int h, int cornerW, int cor
   backBuffer_.DrawRoundedBox(Word(x), Word(y), Word(x + Word(w)), Word(y + Word(h)), Word(cornerW), Word(cornerH));
 }
 
-void Graphics::FlipFrame() { host_.Present(backBuffer_.Pixels(), backBuffer_.Pitch()); }
+void Graphics::FlipFrame() {
+  host_.Present(backBuffer_.Pixels(), backBuffer_.Pitch());
+  if (flipListener_ != nullptr) flipListener_->FrameFlipped();
+}
 
 }  // namespace zepa

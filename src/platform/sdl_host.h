@@ -1,6 +1,6 @@
 // The real machine through SDL2: a desktop-fullscreen window showing the 640 x 480 screen
 // letterboxed with nearest sampling, flips on a steady 60 Hz schedule, the event pump, the clock,
-// the audio device and message boxes.
+// the sound output and message boxes.
 #pragma once
 
 #include <SDL.h>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/sdl_audio.h"
 #include "platform/sdl_input.h"
 
 namespace zepa {
@@ -35,6 +36,7 @@ class SdlHost final : public Host {
   Picture LoadPicture(const std::string& path) override;
   HostInput& Input() override { return input_; }
   bool OpenAudioDevice(std::string& reason) override;
+  HostAudio& Audio() override { return audio_; }
   void ShowMessageBox(std::string_view text, std::string_view title) override;
   void WriteError(std::string_view text) override;
   [[noreturn]] void EndProcess(int status) override;
@@ -58,7 +60,7 @@ class SdlHost final : public Host {
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
   std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
-  SDL_AudioDeviceID audioDevice_ = 0;
+  SdlAudio audio_;
   bool pumping_ = false;
   uint64_t counterFrequency_ = 0;
   uint64_t nextFlip_ = 0;       // performance-counter time of the next flip deadline

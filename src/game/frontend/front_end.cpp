@@ -57,11 +57,12 @@ int16_t PassDevice(const Input& input, int pass) {
   return keySet1Taken ? ComputerDevice : KeySet1;
 }
 
-void CursorStep(FrontEndState& state, int16_t axisY, int16_t lastItem) {
+bool CursorStep(FrontEndState& state, int16_t axisY, int16_t lastItem) {
   if (state.MoveCooldown >= 1) {
     --state.MoveCooldown;
-    return;
+    return false;
   }
+  const int16_t before = state.MenuCursor;
   if (axisY > 0 && state.MenuCursor < lastItem) {
     ++state.MenuCursor;
     state.MoveCooldown = kMoveCooldown;
@@ -70,6 +71,7 @@ void CursorStep(FrontEndState& state, int16_t axisY, int16_t lastItem) {
     --state.MenuCursor;
     state.MoveCooldown = kMoveCooldown;
   }
+  return state.MenuCursor != before;
 }
 
 std::string_view DeviceLabel(const FrontEndState& state, int16_t device) {
@@ -82,6 +84,7 @@ void ModeMenuPass(Program& p, int16_t device, const MatchRunner& runMatch) {
   // The held value is what counts, not a new press: a button still down when a screen returns
   // chooses again. Deliberate.
   if (p.input.InputState[device][Button2] != 0) {
+    p.sound.Cues.Post(Cue::kChoice);
     switch (fe.MenuCursor) {
       case kSingle:
         PlaySingle(p, runMatch);
@@ -97,7 +100,7 @@ void ModeMenuPass(Program& p, int16_t device, const MatchRunner& runMatch) {
         break;
     }
   }
-  CursorStep(fe, p.input.InputState[device][AxisY], kLastModeItem);
+  if (CursorStep(fe, p.input.InputState[device][AxisY], kLastModeItem)) p.sound.Cues.Post(Cue::kCursorStep);
 }
 
 void ModeMenuFrame(Program& p, const MatchRunner& runMatch) {

@@ -65,18 +65,22 @@ bool OptionScreenPass(Program& p, int16_t device) {
       case kPlayer1:
         fe.PendingDevice1 = NextDevice(fe.PendingDevice1, fe.PendingDevice2);
         fe.ChoiceCooldown = kChoiceCooldown;
+        p.sound.Cues.Post(Cue::kDeviceChange);
         break;
       case kPlayer2:
         fe.PendingDevice2 = NextDevice(fe.PendingDevice2, fe.PendingDevice1);
         fe.ChoiceCooldown = kChoiceCooldown;
+        p.sound.Cues.Post(Cue::kDeviceChange);
         break;
       case kOk:
+        p.sound.Cues.Post(Cue::kChoice);
         PanelSwapOut(p);
         fe.MenuCursor = 0;
         p.input.PlayerDevice[1] = fe.PendingDevice1;
         p.input.PlayerDevice[2] = fe.PendingDevice2;
         return true;
       case kCancel:
+        p.sound.Cues.Post(Cue::kChoice);
         PanelSwapOut(p);
         fe.MenuCursor = 0;
         return true;
@@ -84,7 +88,7 @@ bool OptionScreenPass(Program& p, int16_t device) {
         break;
     }
   }
-  CursorStep(fe, p.input.InputState[device][AxisY], kLastOptionItem);
+  if (CursorStep(fe, p.input.InputState[device][AxisY], kLastOptionItem)) p.sound.Cues.Post(Cue::kCursorStep);
   return false;
 }
 

@@ -48,10 +48,12 @@ void PanelSwapFrame(Program& p, int16_t t) {
 }
 
 void PanelSwapIn(Program& p) {
+  p.sound.Cues.Post(Cue::kPanelSwap);
   for (int16_t t = 0; t <= kSwapEnd; t = static_cast<int16_t>(t + kSwapStep)) PanelSwapFrame(p, t);
 }
 
 void PanelSwapOut(Program& p) {
+  p.sound.Cues.Post(Cue::kPanelSwap);
   for (int16_t t = kSwapEnd; t >= 0; t = static_cast<int16_t>(t - kSwapStep)) PanelSwapFrame(p, t);
 }
 
@@ -67,6 +69,7 @@ void CurtainFrame(Program& p, int16_t t) {
 }
 
 void CurtainClose(Program& p) {
+  p.sound.Cues.Post(Cue::kCurtain);
   for (int16_t t = kCurtainFirst; t <= kCurtainLast; t = static_cast<int16_t>(t + kCurtainStep)) CurtainFrame(p, t);
 }
 

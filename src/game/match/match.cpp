@@ -54,9 +54,16 @@ bool RunMatchFrame(Program& p, MatchFrameState& frame) {
   if (p.input.PlayerDevice[2] == ComputerDevice) ComputerStep(p, frame);
   ControlsStep(p, frame, 1);
   ControlsStep(p, frame, 2);
-  // Player 1's shots go first, so when both last units fall in one frame, player 2 loses.
-  if (ShotStep(p, 1)) return false;
-  if (ShotStep(p, 2)) return false;
+  // Player 1's shots go first, so when both last units fall in one frame, player 2 loses. The
+  // last frame is never shown: the winner's jingle plays on the first frame of the menu.
+  if (ShotStep(p, 1)) {
+    p.sound.Cues.Post(Cue::kLeftTowerWins);
+    return false;
+  }
+  if (ShotStep(p, 2)) {
+    p.sound.Cues.Post(p.input.PlayerDevice[2] == ComputerDevice ? Cue::kComputerWins : Cue::kRightTowerWins);
+    return false;
+  }
   DrawTower(p, 1);
   DrawTower(p, 2);
   UpdateEffects(p);

@@ -51,7 +51,9 @@ void ControlsStep(Program& p, MatchFrameState& frame, int k) {
 
   // Firing is edge-triggered: any change to a nonzero value is a press, whatever the source's value.
   const int16_t button = controls[Button2];
-  if (button != frame.PreviousButton2[k] && button != 0 && player.ammo > 0) {
+  const bool pressed = button != frame.PreviousButton2[k] && button != 0;
+  bool fired = false;
+  if (pressed && player.ammo > 0) {
     for (int i = 0; i < kFiringSlots; ++i) {
       Shot& shot = player.shots[i];
       if (shot.active == kTrue) continue;
@@ -60,9 +62,11 @@ void ControlsStep(Program& p, MatchFrameState& frame, int k) {
       shot.x = k == 1 ? kPlayer1ShotX : kPlayer2ShotX;
       shot.vx = 0;
       shot.y = player.units[n].y;
+      fired = true;
       break;
     }
   }
+  if (pressed) p.sound.Cues.Post(!fired ? Cue::kShotRefused : k == 1 ? Cue::kShotPlayer1 : Cue::kShotPlayer2);
   frame.PreviousButton2[k] = button;
 
   player.units[n].vy += kSelectedDrag;

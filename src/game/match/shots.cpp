@@ -44,6 +44,7 @@ bool ShotStep(Program& p, int k) {
       shooter.ammo = static_cast<int16_t>(shooter.ammo + 2);
       shot.active = kFalse;
       SpawnEffect(p.match, shot.x, shot.y);
+      p.sound.Cues.Post(Cue::kHit);
       // The units above move down one slot and keep their place on the screen. The table's last
       // slot has nothing above it to copy.
       for (int s = j; s <= victim.topUnit && s + 1 < kUnitSlots; ++s) victim.units[s] = victim.units[s + 1];
@@ -54,6 +55,7 @@ bool ShotStep(Program& p, int k) {
       if (shooter.topUnit + 1 < kUnitSlots) {
         ++shooter.topUnit;
         shooter.units[shooter.topUnit].y = kNewUnitY;
+        p.sound.Cues.Post(Cue::kUnitDrop);
       }
       --victim.topUnit;
       --victim.ammo;
