@@ -135,14 +135,9 @@ void SdlAudio::MixMusic(void* self, Uint8* stream, int bytes) {
   fluid_synth_write_s16(audio->synth_.get(), bytes / 4, stream, 0, 2, stream, 1, 2);
 }
 
-bool SdlAudio::PlayMusic(const std::string& path, double gain, std::string& problem) {
-  StopMusic();
+bool SdlAudio::StartPlayer(const std::string& path, double gain, std::string& problem) {
   if (!synth_) {
     problem = "the MIDI synthesizer is not ready";
-    return false;
-  }
-  if (!deviceOpen_) {
-    problem = "no audio device is open";
     return false;
   }
   std::ifstream file(path, std::ios::binary);
@@ -164,8 +159,8 @@ bool SdlAudio::PlayMusic(const std::string& path, double gain, std::string& prob
   // instruments from the soundfont here, not on the audio thread; its 64 frames are not heard.
   fluid_player_set_loop(player_.get(), 0);
   fluid_player_play(player_.get());
-  int16_t scratch[64 * 2];
-  fluid_synth_write_s16(synth_.get(), 64, scratch, 0, 2, scratch, 1, 2);
+  int16_t scratch[kProbeFrames * 2];
+  fluid_synth_write_s16(synth_.get(), kProbeFrames, scratch, 0, 2, scratch, 1, 2);
   if (fluid_player_get_status(player_.get()) != FLUID_PLAYER_PLAYING) {
     player_.reset();
     fluid_synth_system_reset(synth_.get());
@@ -173,8 +168,28 @@ bool SdlAudio::PlayMusic(const std::string& path, double gain, std::string& prob
     return false;
   }
   fluid_player_set_loop(player_.get(), -1);
+  return true;
+}
+
+bool SdlAudio::PlayMusic(const std::string& path, double gain, std::string& problem) {
+  StopMusic();
+  if (!deviceOpen_) {
+    problem = "no audio device is open";
+    return false;
+  }
+  if (!StartPlayer(path, gain, problem)) return false;
   Mix_HookMusic(MixMusic, this);
   hooked_ = true;
+  return true;
+}
+
+bool SdlAudio::RenderMusic(const std::string& path, double gain, int frames, std::vector<int16_t>& out,
+                           std::string& problem) {
+  StopMusic();
+  if (!StartPlayer(path, gain, problem)) return false;
+  out.assign(static_cast<std::size_t>(frames) * 2, 0);
+  fluid_synth_write_s16(synth_.get(), frames, out.data(), 0, 2, out.data(), 1, 2);
+  player_.reset();
   return true;
 }
 

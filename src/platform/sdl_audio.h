@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host_audio.h"
 
@@ -33,6 +34,11 @@ class SdlAudio final : public HostAudio {
   bool LoadEffect(int slot, const std::string& path, std::string& problem) override;
   void PlayEffect(int slot) override;
 
+  // The tune as PlayMusic would play it, `frames` stereo frames from its start (after the 64 frames
+  // PlayMusic never lets be heard), synthesized at once instead of on the audio thread: lets the
+  // loop be checked without a device and without waiting a minute.
+  bool RenderMusic(const std::string& path, double gain, int frames, std::vector<int16_t>& out, std::string& problem);
+
   // The mixer's buffer, in sample frames: how late a cue can reach the speaker.
   static constexpr int kBufferFrames = 1024;
   static constexpr int kSampleRate = 44100;
@@ -53,6 +59,9 @@ class SdlAudio final : public HostAudio {
 
   // Runs on the audio thread, with the mixer locked: writes the next stretch of the tune.
   static void MixMusic(void* self, Uint8* stream, int bytes);
+  // Loads the file into a new player on the synthesizer and proves it plays.
+  bool StartPlayer(const std::string& path, double gain, std::string& problem);
+  static constexpr int kProbeFrames = 64;
 
   bool audioInitialised_ = false;
   bool deviceOpen_ = false;

@@ -1,0 +1,221 @@
+// Which event posts which cue, and that a frame plays exactly the cues posted in it. Each case
+// does one thing on a fresh program and lists the effects the player hears from it, in order.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "game/frontend/front_end.h"
+#include "game/frontend/option_screen.h"
+#include "game/frontend/transitions.h"
+#include "game/match/match_steps.h"
+#include "input/keyboard_codes.h"
+#include "support/test_support.h"
+
+namespace zepa {
+namespace {
+
+using test::HeadlessProgram;
+
+// A program with its pictures and effects loaded, the players on the two key sets.
+struct Fixture {
+  Fixture() {
+    hp.LoadSheets();
+    p.input.PlayerDevice[1] = KeySet1;
+    p.input.PlayerDevice[2] = KeySet2;
+    p.sound.StartSound();
+  }
+  void Hold(uint8_t key) { hp.host.Keys().SetKey(key, true); }
+  int16_t* Row(int k) { return p.input.InputState[p.input.PlayerDevice[k]]; }
+  // A match set up with both towers settled on the floor.
+  void SettledMatch() {
+    SetUpMatch(p, frame);
+    for (int f = 0; f < 120; ++f) {
+      ControlsStep(p, frame, 1);
+      ControlsStep(p, frame, 2);
+    }
+  }
+  // Puts a shot of player k where it strikes the other tower's unit j in its next step.
+  void AimAtUnit(int k, int j) {
+    const double x = k == 1 ? 560 : 50;
+    p.match.Players[k].shots[0] = Shot{x, p.match.Players[3 - k].units[j].y, 0, kTrue};
+  }
+
+  HeadlessProgram hp;
+  Program& p = *hp.program;
+  MatchFrameState frame;
+};
+
+struct CueCase {
+  const char* event;
+  std::function<void(Fixture&)> act;
+  std::vector<Cue> heard;
+};
+
+const MatchRunner kStandIn = [](Program&) {};
+
+const CueCase kCases[] = {
+    {"a mode-menu frame where nothing is pressed", [](Fixture& f) { ModeMenuFrame(f.p, kStandIn); }, {}},
+    {"the cursor steps down",
+     [](Fixture& f) {
+       f.Hold(DIK_DOWN);
+       ModeMenuFrame(f.p, kStandIn);
+     },
+     {Cue::kCursorStep}},
+    {"the cursor held against the last item does not move",
+     [](Fixture& f) {
+       f.p.frontEnd.MenuCursor = 2;
+       f.Hold(DIK_DOWN);
+       ModeMenuFrame(f.p, kStandIn);
+     },
+     {}},
+    {"BATTLE is chosen",
+     [](Fixture& f) {
+       f.p.frontEnd.MenuCursor = 1;
+       f.Row(1)[Button2] = 0x80;
+       ModeMenuPass(f.p, KeySet1, kStandIn);
+     },
+     {Cue::kChoice}},
+    {"SINGLE is chosen: the curtain closes before the match",
+     [](Fixture& f) {
+       f.Row(1)[Button2] = 0x80;
+       ModeMenuPass(f.p, KeySet1, kStandIn);
+     },
+     {Cue::kChoice, Cue::kCurtain}},
+    {"the panels swap in", [](Fixture& f) { PanelSwapIn(f.p); }, {Cue::kPanelSwap}},
+    {"the option screen changes player 1's device",
+     [](Fixture& f) {
+       f.Row(1)[Button2] = 0x80;
+       OptionScreenPass(f.p, KeySet1);
+     },
+     {Cue::kDeviceChange}},
+    {"OK on the option screen",
+     [](Fixture& f) {
+       f.p.frontEnd.MenuCursor = 2;
+       f.Row(1)[Button2] = 0x80;
+       OptionScreenPass(f.p, KeySet1);
+     },
+     {Cue::kChoice, Cue::kPanelSwap}},
+    {"CANCEL on the option screen",
+     [](Fixture& f) {
+       f.p.frontEnd.MenuCursor = 3;
+       f.Row(1)[Button2] = 0x80;
+       OptionScreenPass(f.p, KeySet1);
+     },
+     {Cue::kChoice, Cue::kPanelSwap}},
+    {"a match frame where nothing is pressed",
+     [](Fixture& f) {
+       f.SettledMatch();
+       RunMatchFrame(f.p, f.frame);
+     },
+     {}},
+    {"player 1 fires",
+     [](Fixture& f) {
+       f.SettledMatch();
+       f.Hold(DIK_SLASH);
+       RunMatchFrame(f.p, f.frame);
+     },
+     {Cue::kShotPlayer1}},
+    {"both players fire in one frame: one cue each",
+     [](Fixture& f) {
+       f.SettledMatch();
+       f.Hold(DIK_SLASH);
+       f.Hold(DIK_X);
+       RunMatchFrame(f.p, f.frame);
+     },
+     {Cue::kShotPlayer1, Cue::kShotPlayer2}},
+    {"fire held down fires once",
+     [](Fixture& f) {
+       f.SettledMatch();
+       f.Hold(DIK_X);
+       for (int i = 0; i < 5; ++i) RunMatchFrame(f.p, f.frame);
+     },
+     {Cue::kShotPlayer2}},
+    {"fire pressed without ammunition",
+     [](Fixture& f) {
+       f.SettledMatch();
+       f.p.match.Players[1].ammo = 0;
+       f.Hold(DIK_SLASH);
+       RunMatchFrame(f.p, f.frame);
+     },
+     {Cue::kShotRefused}},
+    {"a hit: the struck unit drops onto the shooter's tower",
+     [](Fixture& f) {
+       f.SettledMatch();
+       f.AimAtUnit(1, 0);
+       RunMatchFrame(f.p, f.frame);
+     },
+     {Cue::kHit, Cue::kUnitDrop}},
+    {"player 1 takes the last unit: the left tower's jingle",
+     [](Fixture& f) {
+       f.SettledMatch();
+       f.p.match.Players[2].topUnit = 0;
+       f.AimAtUnit(1, 0);
+       EXPECT_FALSE(RunMatchFrame(f.p, f.frame));
+       f.p.graphics.FlipFrame();  // the menu's next frame
+     },
+     {Cue::kHit, Cue::kLeftTowerWins}},
+    {"player 2 takes the last unit: the right tower's jingle",
+     [](Fixture& f) {
+       f.SettledMatch();
+       f.p.match.Players[1].topUnit = 0;
+       f.AimAtUnit(2, 0);
+       EXPECT_FALSE(RunMatchFrame(f.p, f.frame));
+       f.p.graphics.FlipFrame();
+     },
+     {Cue::kHit, Cue::kRightTowerWins}},
+    {"the computer takes the last unit: its own jingle",
+     [](Fixture& f) {
+       f.p.input.PlayerDevice[2] = ComputerDevice;
+       f.SettledMatch();
+       f.p.match.Players[1].topUnit = 0;
+       f.AimAtUnit(2, 0);
+       EXPECT_FALSE(RunMatchFrame(f.p, f.frame));
+       f.p.graphics.FlipFrame();
+     },
+     {Cue::kHit, Cue::kComputerWins}},
+};
+
+std::vector<int> Slots(const std::vector<Cue>& cues) {
+  std::vector<int> slots;
+  for (const Cue c : cues) slots.push_back(static_cast<int>(c));
+  return slots;
+}
+
+TEST(CueTest, EachEventIsHeardAsItsCue) {
+  for (const CueCase& c : kCases) {
+    SCOPED_TRACE(c.event);
+    Fixture f;
+    c.act(f);
+    f.p.graphics.FlipFrame();  // whatever a step posted is heard at the next flip
+    EXPECT_EQ(f.hp.host.Sounds().PlayedEffects(), Slots(c.heard));
+  }
+}
+
+TEST(CueTest, CuesWaitForTheFlipAndAreHeardOnce) {
+  Fixture f;
+  f.p.sound.Cues.Post(Cue::kHit);
+  f.p.sound.Cues.Post(Cue::kUnitDrop);
+  EXPECT_TRUE(f.hp.host.Sounds().PlayedEffects().empty()) << "nothing is heard before the frame shows";
+  f.p.graphics.FlipFrame();
+  EXPECT_EQ(f.hp.host.Sounds().PlayedEffects(), Slots({Cue::kHit, Cue::kUnitDrop}));
+  f.p.graphics.FlipFrame();
+  EXPECT_EQ(f.hp.host.Sounds().PlayedEffects().size(), 2u);
+}
+
+TEST(CueTest, AFullListDropsTheNewCue) {
+  CueList list;
+  for (int i = 0; i < kCueSlots; ++i) list.Post(Cue::kHit);
+  list.Post(Cue::kLeftTowerWins);
+  EXPECT_EQ(list.count, kCueSlots);
+  EXPECT_EQ(list.cues[kCueSlots - 1], Cue::kHit);
+}
+
+TEST(CueTest, EveryCueHasItsOwnEffectFile) {
+  for (std::size_t a = 0; a < kEffectFiles.size(); ++a)
+    for (std::size_t b = a + 1; b < kEffectFiles.size(); ++b) EXPECT_NE(kEffectFiles[a], kEffectFiles[b]);
+  EXPECT_LE(kCueKinds, HostAudio::kEffectSlots);
+}
+
+}  // namespace
+}  // namespace zepa
