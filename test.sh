@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
-need_packages g++ cmake make libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick \
+need_packages g++ cmake make libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick \
   dpkg-dev file clang libclang-rt-dev clang-format
 # The end-to-end suite reads window geometry and properties and needs fonts for message boxes;
 # the desktop entry is validated.
