@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds Zepa with warnings as errors and runs every test: unit tests, the end-to-end suite under
-# Xvfb, the picture fuzzer, then the unit tests and the soak again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Builds Zepa with warnings as errors and runs every test: unit tests, replays, the end-to-end suite
+# under Xvfb, the package and the soak; then, in a clang build under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the unit tests, replays and soak again and the fuzzers.
 # Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -17,11 +17,12 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPA_WERROR=ON -DZE
 cmake --build build-test -j"$jobs"
 ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 600
 
-# The picture fuzzer: a clang build of its own in build-fuzz/, then 60 seconds from the committed
-# seed corpus; any crash, out-of-bounds access or oversized allocation fails the run.
-bash tests/fuzz/run.sh 60
-
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DZEPA_WERROR=ON -DZEPA_SANITIZE=address,undefined,bounds-strict >/dev/null
+# The sanitizer build, with clang: AddressSanitizer and UndefinedBehaviorSanitizer (array indexes
+# checked against their bounds, in structs too), the unit tests, the replays and a soak on a fresh
+# seed, and the fuzzers from the same tree (first, so that the run ends on ctest's summary).
+cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DZEPA_WERROR=ON \
+  -DZEPA_SANITIZE=address,undefined -DZEPA_BUILD_FUZZ=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
+bash tests/fuzz/run.sh 60 build-sanitize
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs" --timeout 900 -LE e2e

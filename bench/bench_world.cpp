@@ -60,7 +60,7 @@ int16_t MostPixelsAge() {
 
 void SetUpBusiestMatch(Program& p, MatchFrameState& frame, int computerUnits) {
   p.input.PlayerDevice[2] = ComputerDevice;
-  SetUpMatch(p, frame);
+  SetUpMatch(p.match, frame, p.input);
   MatchState& m = p.match;
   StackTower(m.Players[1], 30, kTotalUnits - computerUnits);
   StackTower(m.Players[2], 540, computerUnits);

@@ -33,10 +33,11 @@ class NoAllocations {
 void MenuFrame(benchmark::State& state) {
   BenchGame game;
   Program& p = game.program;
-  const MatchRunner noMatch = [](Program&) {};  // no key is held, so no item is ever chosen
+  const MenuTables menus = p.Menus();
+  const MatchRunner noMatch = [] {};  // no key is held, so no item is ever chosen
   const NoAllocations none(state);
   for (auto _ : state) {
-    ModeMenuFrame(p, noMatch);
+    ModeMenuFrame(menus, noMatch);
     benchmark::DoNotOptimize(p.graphics.BackBuffer().Pixels());
   }
 }
@@ -47,9 +48,10 @@ void OptionFrame(benchmark::State& state) {
   Program& p = game.program;
   p.frontEnd.PendingDevice1 = p.input.PlayerDevice[1];
   p.frontEnd.PendingDevice2 = p.input.PlayerDevice[2];
+  const MenuTables menus = p.Menus();
   const NoAllocations none(state);
   for (auto _ : state) {
-    if (OptionScreenFrame(p)) state.SkipWithError("the option screen closed with no key held");
+    if (OptionScreenFrame(menus)) state.SkipWithError("the option screen closed with no key held");
     benchmark::DoNotOptimize(p.graphics.BackBuffer().Pixels());
   }
 }
@@ -66,7 +68,8 @@ void MatchFrame(benchmark::State& state) {
   const NoAllocations none(state);
   for (auto _ : state) {
     Restore(p, frame, snapshot);
-    if (!RunMatchFrame(p, frame)) state.SkipWithError("the busiest frame ended the match");
+    if (!RunMatchFrame(p.match, frame, p.input, p.random, p.graphics, p.pacing, p.sound.Cues))
+      state.SkipWithError("the busiest frame ended the match");
     benchmark::DoNotOptimize(p.graphics.BackBuffer().Pixels());
   }
 }
@@ -82,7 +85,7 @@ void ComputerTurn(benchmark::State& state) {
   const NoAllocations none(state);
   for (auto _ : state) {
     Restore(p, frame, snapshot);
-    ComputerStep(p, frame);
+    ComputerStep(p.match, p.input.InputState[ComputerDevice], p.random, frame.AiReleaseCounter);
     benchmark::DoNotOptimize(p.match.ScanGrid);
   }
 }

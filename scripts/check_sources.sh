@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Source rules that a compiler does not check: only src/platform talks to SDL, and the code keeps
-# one format.
+# Source rules that a compiler does not check: only src/platform talks to SDL, nothing below src/app
+# includes it, and the code keeps one format.
 set -u
 cd "$(dirname "$0")/.."
 status=0
@@ -8,11 +8,17 @@ sdl=$(grep -rnE '#\s*include\s*[<"]SDL' src --include='*.h' --include='*.cpp' | 
 if [ -n "$sdl" ]; then
   echo "SDL is included outside src/platform:"; echo "$sdl"; status=1
 fi
+# The game's rooms never reach up into the application shell that composes them.
+app=$(grep -rnE '#\s*include\s*"app/' src --include='*.h' --include='*.cpp' | grep -v '^src/app/')
+if [ -n "$app" ]; then
+  echo "src/app is included from below it:"; echo "$app"; status=1
+fi
 # Formatting follows .clang-format. Other releases of clang-format lay some lines out differently,
 # so the check runs with the release the style was settled with.
 if command -v clang-format >/dev/null && clang-format --version | grep -q 'version 14\.'; then
-  unformatted=$(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' 'tools/*.h' 'bench/*.cpp' \
-    'bench/*.h' | while read -r f; do clang-format --dry-run "$f" 2>&1 | grep -q warning && echo "$f"; done)
+  # One clang-format run over the whole tree; it names each file it would change.
+  unformatted=$(git ls-files -z 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'tools/*.cpp' 'tools/*.h' 'bench/*.cpp' \
+    'bench/*.h' | xargs -0 clang-format --dry-run 2>&1 | sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: warning:.*/\1/p' | sort -u)
   if [ -n "$unformatted" ]; then
     echo "Not formatted (run clang-format -i on them):"; echo "$unformatted"; status=1
   fi

@@ -23,7 +23,7 @@ void Form1::Form_Load() {
   p.sound.StartSound();
   p.input.PlayerDevice[1] = KeySet1;
   p.input.PlayerDevice[2] = KeySet2;
-  RunFrontEnd(p);
+  p.RunFrontEnd();
 }
 
 void Form1::Form_Click() { program_.host.CloseMainWindow(); }
@@ -41,9 +41,9 @@ void Form1::DirectXEvent_DXCallback(int32_t eventId) {
   for (int16_t i = 1; i <= joysticks; ++i) input.HandleJoystickEvent(eventId, i);
 }
 
-int RunGame(Host& host, const SoundSettings& sound) {
+int RunGame(Host& host, const std::function<void(Program&)>& prepare) {
   auto program = std::make_unique<Program>(host);
-  program->sound.Settings = sound;
+  if (prepare) prepare(*program);
   Form1 form(*program);
   host.SetWindowEvents(&form);
   struct Detach {

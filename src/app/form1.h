@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "app/program.h"
 #include "platform/host.h"
@@ -23,7 +24,8 @@ class Form1 final : public WindowEvents {
   Program& program_;
 };
 
-// Runs the whole game on a host and returns the process's exit status.
-int RunGame(Host& host, const SoundSettings& sound = {});
+// Runs the whole game on a host and returns the process's exit status. `prepare` sees the program
+// before start-up (the replay hosts take their checksums from it).
+int RunGame(Host& host, const std::function<void(Program&)>& prepare = {});
 
 }  // namespace zepa

@@ -5,7 +5,43 @@
 
 #include "app/form1.h"
 #include "app/options.h"
+#include "app/replay_host.h"
 #include "platform/real_host.h"
+
+namespace {
+
+int Run(zepa::Host& host, const zepa::Options& options) {
+  using namespace zepa;
+  const SoundSettings sound{.music = options.music && options.sound, .effects = options.sound};
+  if (!options.recordFile.empty()) {
+    RecordingHost recording(host);
+    std::string error;
+    if (!recording.Open(options.recordFile, error)) {
+      std::fprintf(stderr, "zepa: cannot record the session: %s\n", error.c_str());
+      return 1;
+    }
+    return RunGame(recording, [&recording, &sound](Program& program) {
+      program.sound.Settings = sound;
+      recording.SetChecksumSource([&program] { return ComputeChecksums(program); });
+    });
+  }
+  if (!options.replayFile.empty()) {
+    Replay replay;
+    std::string error;
+    if (!LoadReplay(options.replayFile, replay, error)) {
+      std::fprintf(stderr, "zepa: cannot play the replay %s\n", error.c_str());
+      return 1;
+    }
+    ReplayingHost replaying(host, replay, ReplayingHost::Mode::kWatch);
+    return RunGame(replaying, [&replaying, &sound](Program& program) {
+      program.sound.Settings = sound;
+      replaying.SetChecksumSource([&program] { return ComputeChecksums(program); });
+    });
+  }
+  return RunGame(host, [&sound](Program& program) { program.sound.Settings = sound; });
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const zepa::ParsedOptions parsed = zepa::ParseCommandLine(argc, argv);
@@ -22,6 +58,10 @@ int main(int argc, char** argv) {
     std::printf("zepa %s\n", ZEPA_VERSION);
     return 0;
   }
+  if (!options.recordFile.empty() && !options.replayFile.empty()) {
+    std::fprintf(stderr, "zepa: --record and --replay cannot be used together\n%s", zepa::UsageText("zepa").c_str());
+    return 2;
+  }
   std::unique_ptr<zepa::Host> host;
   try {
     host = zepa::MakeSdlHost();
@@ -29,5 +69,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Zepa: %s\n", error.what());
     return 1;
   }
-  return zepa::RunGame(*host, {.music = options.music && options.sound, .effects = options.sound});
+  return Run(*host, options);
 }

@@ -1,6 +1,7 @@
 // The command-line parser and the option table.
 #include "app/options.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zepa {
@@ -109,16 +110,21 @@ ParsedOptions ParseCommandLine(int argc, const char* const* argv, Options defaul
 }
 
 std::string UsageText(std::string_view program) {
-  std::string text =
-      "Usage: " + std::string(program) + " [OPTION]...\nA duel of two towers, for one or two players.\n\n";
+  // Built by appending: GCC 12 warns falsely about "literal" + std::string at -O3.
+  std::string text = "Usage: ";
+  text += program;
+  text += " [OPTION]...\nA duel of two towers, for one or two players.\n\n";
   for (const OptionSpec& spec : kOptions) {
-    std::string left = "  --" + std::string(spec.name);
-    if (!spec.argument.empty()) left += " " + std::string(spec.argument);
-    if (left.size() < 24)
-      left.resize(24, ' ');
-    else
-      left += "  ";
-    text += left + std::string(spec.help) + "\n";
+    std::string left = "  --";
+    left += spec.name;
+    if (!spec.argument.empty()) {
+      left += ' ';
+      left += spec.argument;
+    }
+    left.resize(std::max<size_t>(left.size() + 2, 24), ' ');
+    text += left;
+    text += spec.help;
+    text += '\n';
   }
   return text;
 }

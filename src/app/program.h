@@ -1,12 +1,12 @@
-// The program object: every subsystem's tables, owned in one place for the whole run. Tests build
-// a fresh one over a headless host.
+// The program object: every subsystem's tables, owned in one place for the whole run, and the
+// wiring that hands each screen the tables it uses. Tests build a fresh one over a headless host.
 #pragma once
 
-#include "app/frame_pacing.h"
 #include "game/frontend/front_end.h"
 #include "game/match/match.h"
 #include "graphics/graphics.h"
 #include "input/input.h"
+#include "pacing/frame_pacing.h"
 #include "platform/host.h"
 #include "platform/random.h"
 #include "sound/sound.h"
@@ -17,6 +17,15 @@ struct Program {
   explicit Program(Host& h) : host(h), pacing(h), graphics(h), input(h), sound(h, graphics) {}
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
+
+  // What the mode menu and the option screen work on.
+  MenuTables Menus() { return {frontEnd, input, random, graphics, pacing, sound.Cues}; }
+  // One match over the program's tables, as the mode menu starts it.
+  void PlayMatch() { RunMatch(match, input, random, graphics, pacing, sound.Cues); }
+  // The front end with the real match; never returns.
+  void RunFrontEnd() {
+    zepa::RunFrontEnd(Menus(), [this] { PlayMatch(); });
+  }
 
   Host& host;
   Random random;

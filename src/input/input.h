@@ -24,6 +24,9 @@ inline constexpr int Button1 = 4;
 inline constexpr int Button2 = 5;
 inline constexpr int Button3 = 6;
 
+// One device's row of InputState: its value of every control.
+using InputRow = int16_t[kControls];
+
 // Device numbers (rows of InputState).
 inline constexpr int16_t ComputerDevice = 0;
 inline constexpr int16_t KeySet1 = 1;

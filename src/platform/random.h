@@ -34,6 +34,8 @@ class Random {
 
   // How many numbers have been drawn; lets tests see who takes from the shared sequence.
   uint64_t Drawn() const { return drawn_; }
+  // The generator's whole state, for the replays' checksums.
+  const uint64_t (&State() const)[4] { return state_; }
 
  private:
   static uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }

@@ -11,45 +11,17 @@
 
 #include "graphics/graphics.h"
 #include "platform/host.h"
+#include "sound/cues.h"
 
 namespace zepa {
 
 inline constexpr std::string_view kSoundBusyMessage = "サウンドデバイスが使用中のため終了します";
-
-// Every sound a step can ask for. The values number the effects' slots.
-enum class Cue : uint8_t {
-  kCursorStep,      // a menu cursor moves
-  kChoice,          // a menu item is chosen
-  kDeviceChange,    // the option screen changes a player's device
-  kPanelSwap,       // the menu panels start to swap
-  kCurtain,         // the curtain starts to close before a single-player match
-  kShotPlayer1,     // player 1 fires
-  kShotPlayer2,     // player 2 (a person or the computer) fires
-  kHit,             // a shot strikes a unit
-  kUnitDrop,        // the struck unit drops onto the shooter's tower
-  kShotRefused,     // a player presses fire with no ammunition or no free shot
-  kLeftTowerWins,   // player 1 takes the last unit
-  kRightTowerWins,  // player 2, a person, takes the last unit
-  kComputerWins,    // the computer takes the last unit
-};
-inline constexpr int kCueKinds = 13;
 
 // The effect file of each cue, found where the pictures are.
 inline constexpr std::array<std::string_view, kCueKinds> kEffectFiles = {
     "sfx_cursor.wav",   "sfx_choice.wav",    "sfx_device.wav",       "sfx_panel.wav", "sfx_curtain.wav",
     "sfx_shot1.wav",    "sfx_shot2.wav",     "sfx_hit.wav",          "sfx_drop.wav",  "sfx_refused.wav",
     "sfx_win_left.wav", "sfx_win_right.wav", "sfx_win_computer.wav",
-};
-
-// The cues posted since the last flip. A full list drops the new cue, like every pool of the game.
-inline constexpr int kCueSlots = 16;
-struct CueList {
-  std::array<Cue, kCueSlots> cues{};
-  int16_t count = 0;
-
-  void Post(Cue cue) {
-    if (count < kCueSlots) cues[static_cast<std::size_t>(count++)] = cue;
-  }
 };
 
 // What the player asked for on the command line.

@@ -2,9 +2,9 @@
 # One end-to-end case: the real game in its own X server, driven by xdotool, judged by
 # screenshots compared with the headless host's reference pictures and by its exit status.
 #   e2e.sh CASE GAME REFERENCE_FOLDER ARTIFACT_ROOT [CLOSE_TOOL [AUDIO_PROBE]]
-# Cases: menu battle single option click alt_f4 close no_audio, and the sound cases sound_menu
-# sound_loop sound_shot sound_no_music sound_failures, which listen through SDL's file-writing
-# audio driver with AUDIO_PROBE (audio_probe.cpp).
+# Cases: menu battle single option click alt_f4 close no_audio replay, and the sound cases
+# sound_menu sound_loop sound_shot sound_no_music sound_failures, which listen through SDL's
+# file-writing audio driver with AUDIO_PROBE (audio_probe.cpp).
 set -uo pipefail
 here=$(dirname "$0")
 . "$here/lib.sh"
@@ -160,6 +160,21 @@ case_close() {
   e2e_expect_exit 0 1000
 }
 
+# A recorded session watched in the window: it plays by itself at its own pace, the keyboard
+# changes nothing of it, and the game ends where the recording does (this one is the first 300
+# frames of a session, cut short).
+case_replay() {
+  local replay=$here/../fuzz/replay-corpus/option_first_300_frames.zrp
+  start -- --replay "$replay"
+  wait_for_menu
+  e2e_hold Down 0.05
+  e2e_hold slash 0.05
+  e2e_wait_for "the recorded session on the option screen" "$refs/option-open.ppm" 8 20 "${option_still_player1[@]}"
+  e2e_expect_exit 0 8000
+  grep -q "out of step" "$E2E_WORK/game.log" && e2e_fail "the replay went out of step: $(cat "$E2E_WORK/game.log")"
+  return 0
+}
+
 case_no_audio() {
   e2e_start_x
   e2e_start_game "$E2E_GAME" SDL_AUDIODRIVER=nonexistent
@@ -259,8 +274,7 @@ case_sound_shot() {
 }
 
 case_sound_no_music() {
-  E2E_GAME_ARGS=(--no-music)
-  sound_start
+  sound_start -- --no-music
   wait_for_menu
   local from to level
   from=$(audio_now)

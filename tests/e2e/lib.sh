@@ -77,13 +77,19 @@ e2e_start_x() {
 }
 
 # Starts the game (E2E_GAME, or the first argument) with a silent audio driver; further
-# arguments are VAR=value settings for its environment. The array E2E_GAME_ARGS holds its command
-# line.
-E2E_GAME_ARGS=()
+# arguments are VAR=value settings for its environment.
+# e2e_start_game [GAME [VAR=VALUE ...] [-- ARGUMENT ...]]: the environment settings go before the
+# game, the arguments after it.
 e2e_start_game() {
   local game=${1:-$E2E_GAME}
   shift || true
-  env SDL_AUDIODRIVER=dummy "$@" "$game" "${E2E_GAME_ARGS[@]}" >"$E2E_WORK/game.log" 2>&1 &
+  local settings=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    settings+=("$1")
+    shift
+  done
+  [ "${1:-}" = -- ] && shift
+  env SDL_AUDIODRIVER=dummy "${settings[@]}" "$game" "$@" >"$E2E_WORK/game.log" 2>&1 &
   E2E_GAME_PID=$!
   E2E_PIDS+=("$E2E_GAME_PID")
   e2e_log "started $game (pid $E2E_GAME_PID)"

@@ -33,7 +33,7 @@ using namespace zepa;
 // flight, a full ammunition row, and effects of every age.
 void DrawMatch(Program& p) {
   MatchFrameState frame;
-  SetUpMatch(p, frame);
+  SetUpMatch(p.match, frame, p.input);
   for (int k = 1; k <= 2; ++k) {
     PlayerState& player = p.match.Players[k];
     player.topUnit = 6;
@@ -54,16 +54,16 @@ void DrawMatch(Program& p) {
     effect.x = 20 * e;
     effect.y = 15 * e;
   }
-  DrawTower(p, 1);
-  DrawTower(p, 2);
-  UpdateEffects(p);
+  DrawTower(p.graphics, p.random, p.match.Players[1], 1);
+  DrawTower(p.graphics, p.random, p.match.Players[2], 2);
+  UpdateEffects(p.graphics, p.random, p.match.Effects);
 }
 
 void DrawEverything(Program& p) {
   Graphics& g = p.graphics;
   // The widest curtain frame: the background, the backdrop cell and sprites, the panels, the
   // title letters and both curtain halves, which reach into the middle of the background.
-  CurtainFrame(p, 301);
+  CurtainFrame(p.frontEnd, p.input, p.graphics, p.pacing, 301);
   g.BlitBackgroundFast();
   DrawSpriteText(g, p.random, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0, 10, 2, 1);
   DrawSpriteText(g, p.random, "0123456789", 0, 455, 5, 1);

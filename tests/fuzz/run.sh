@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
-# Builds the picture fuzzer with clang (AddressSanitizer and UndefinedBehaviorSanitizer on) in
-# build-fuzz/ and runs it for a bounded time from the committed seed corpus.
-#   tests/fuzz/run.sh [seconds]     default 60
-# New inputs it finds go to build-fuzz/corpus/ (the committed corpus is only read). A crash, an
-# out-of-bounds access, a leak or an allocation above the limit stops it with a non-zero status
-# and leaves the input in build-fuzz/findings/; make it a case in tests/platform/bmp_fault_test.cpp.
+# Runs the fuzzers (clang, AddressSanitizer and UndefinedBehaviorSanitizer on) for a bounded time
+# from their committed seed corpora: the pictures for SECONDS, the replays for half as long.
+#   tests/fuzz/run.sh [SECONDS] [BUILD]     default 60, build-fuzz
+# BUILD is a clang build folder configured with -DZEPA_BUILD_FUZZ=ON (test.sh passes its sanitizer
+# build); without one, build-fuzz/ is configured here. New inputs go to BUILD/corpus/ and
+# BUILD/replay-corpus/ (the committed corpora are only read). A crash, an out-of-bounds access, a
+# leak or an allocation above the limit stops it with a non-zero status and leaves the input in
+# BUILD/findings/; make it a case in tests/platform/bmp_fault_test.cpp or tests/app/replay_test.cpp.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPA_BUILD_FUZZ=ON \
-  -DZEPA_BUILD_TESTS=OFF -DZEPA_SANITIZE=address,undefined >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target zepa_bmp_fuzzer
-mkdir -p build-fuzz/corpus build-fuzz/findings
+build=${2:-build-fuzz}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPA_BUILD_FUZZ=ON \
+    -DZEPA_BUILD_TESTS=OFF -DZEPA_SANITIZE=address,undefined >/dev/null
+fi
+cmake --build "$build" -j"$(nproc)" --target zepa_bmp_fuzzer zepa_replay_fuzzer
+mkdir -p "$build/corpus" "$build/findings" "$build/replay-corpus"
 # The largest picture the loader accepts decodes into well under 64 MB per buffer; anything that
 # asks for more is a finding.
 ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  build-fuzz/tests/fuzz/zepa_bmp_fuzzer build-fuzz/corpus tests/fuzz/corpus \
+  "$build/tests/fuzz/zepa_bmp_fuzzer" "$build/corpus" tests/fuzz/corpus \
   -dict=tests/fuzz/bmp.dict -max_total_time="$seconds" -max_len=65536 -malloc_limit_mb=96 -rss_limit_mb=1024 \
-  -timeout=20 -artifact_prefix=build-fuzz/findings/ -print_final_stats=1
+  -timeout=20 -artifact_prefix="$build/findings/" -print_final_stats=1
+# Replays: the reader and the replaying host, seeded with short cuts of the committed replays.
+ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  "$build/tests/fuzz/zepa_replay_fuzzer" "$build/replay-corpus" tests/fuzz/replay-corpus \
+  -max_total_time="$((seconds / 2))" -max_len=65536 -malloc_limit_mb=96 -rss_limit_mb=1024 \
+  -timeout=20 -artifact_prefix="$build/findings/replay-" -print_final_stats=1

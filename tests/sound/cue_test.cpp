@@ -26,13 +26,12 @@ struct Fixture {
     p.sound.StartSound();
   }
   void Hold(uint8_t key) { hp.host.Keys().SetKey(key, true); }
-  int16_t* Row(int k) { return p.input.InputState[p.input.PlayerDevice[k]]; }
+  InputRow& Row(int k) { return p.input.InputState[p.input.PlayerDevice[k]]; }
   // A match set up with both towers settled on the floor.
   void SettledMatch() {
-    SetUpMatch(p, frame);
+    SetUpMatch(p.match, frame, p.input);
     for (int f = 0; f < 120; ++f) {
-      ControlsStep(p, frame, 1);
-      ControlsStep(p, frame, 2);
+      for (int k = 1; k <= 2; ++k) ControlsStep(p.match.Players[k], Row(k), frame.PreviousButton2[k], k, scratch);
     }
   }
   // Puts a shot of player k where it strikes the other tower's unit j in its next step.
@@ -41,9 +40,13 @@ struct Fixture {
     p.match.Players[k].shots[0] = Shot{x, p.match.Players[3 - k].units[j].y, 0, kTrue};
   }
 
+  // One frame of the match as the program runs it.
+  bool MatchFrame() { return RunMatchFrame(p.match, frame, p.input, p.random, p.graphics, p.pacing, p.sound.Cues); }
+
   HeadlessProgram hp;
   Program& p = *hp.program;
   MatchFrameState frame;
+  CueList scratch;  // the settling steps are not part of the case
 };
 
 struct CueCase {
@@ -52,68 +55,82 @@ struct CueCase {
   std::vector<Cue> heard;
 };
 
-const MatchRunner kStandIn = [](Program&) {};
+const MatchRunner kStandIn = [] {};
 
 const CueCase kCases[] = {
-    {"a mode-menu frame where nothing is pressed", [](Fixture& f) { ModeMenuFrame(f.p, kStandIn); }, {}},
+    {"a mode-menu frame where nothing is pressed", [](Fixture& f) { ModeMenuFrame(f.p.Menus(), kStandIn); }, {}},
     {"the cursor steps down",
      [](Fixture& f) {
        f.Hold(DIK_DOWN);
-       ModeMenuFrame(f.p, kStandIn);
+       ModeMenuFrame(f.p.Menus(), kStandIn);
      },
      {Cue::kCursorStep}},
     {"the cursor held against the last item does not move",
      [](Fixture& f) {
        f.p.frontEnd.MenuCursor = 2;
        f.Hold(DIK_DOWN);
-       ModeMenuFrame(f.p, kStandIn);
+       ModeMenuFrame(f.p.Menus(), kStandIn);
      },
      {}},
     {"BATTLE is chosen",
      [](Fixture& f) {
        f.p.frontEnd.MenuCursor = 1;
        f.Row(1)[Button2] = 0x80;
-       ModeMenuPass(f.p, KeySet1, kStandIn);
+       ModeMenuPass(f.p.Menus(), KeySet1, kStandIn);
      },
      {Cue::kChoice}},
     {"SINGLE is chosen: the curtain closes before the match",
      [](Fixture& f) {
        f.Row(1)[Button2] = 0x80;
-       ModeMenuPass(f.p, KeySet1, kStandIn);
+       ModeMenuPass(f.p.Menus(), KeySet1, kStandIn);
      },
      {Cue::kChoice, Cue::kCurtain}},
-    {"the panels swap in", [](Fixture& f) { PanelSwapIn(f.p); }, {Cue::kPanelSwap}},
+    {"OPTION is chosen: the panels swap in",
+     [](Fixture& f) {
+       f.p.frontEnd.MenuCursor = 2;
+       f.Hold(DIK_SLASH);
+       f.hp.host.SetFrameHook([&f](uint64_t frame) {
+         if (frame == 1) f.hp.host.Keys().SetKey(DIK_SLASH, false);
+         if (frame == 60) f.hp.host.QueueClose();  // on the option screen, after the 49 frames of the swap
+       });
+       try {
+         ModeMenuFrame(f.p.Menus(), kStandIn);
+         ADD_FAILURE() << "the option screen closed by itself";
+       } catch (const ProcessEnd&) {
+       }
+     },
+     {Cue::kChoice, Cue::kPanelSwap}},
     {"the option screen changes player 1's device",
      [](Fixture& f) {
        f.Row(1)[Button2] = 0x80;
-       OptionScreenPass(f.p, KeySet1);
+       OptionScreenPass(f.p.frontEnd, f.p.input, f.p.graphics, f.p.pacing, f.p.sound.Cues, KeySet1);
      },
      {Cue::kDeviceChange}},
     {"OK on the option screen",
      [](Fixture& f) {
        f.p.frontEnd.MenuCursor = 2;
        f.Row(1)[Button2] = 0x80;
-       OptionScreenPass(f.p, KeySet1);
+       OptionScreenPass(f.p.frontEnd, f.p.input, f.p.graphics, f.p.pacing, f.p.sound.Cues, KeySet1);
      },
      {Cue::kChoice, Cue::kPanelSwap}},
     {"CANCEL on the option screen",
      [](Fixture& f) {
        f.p.frontEnd.MenuCursor = 3;
        f.Row(1)[Button2] = 0x80;
-       OptionScreenPass(f.p, KeySet1);
+       OptionScreenPass(f.p.frontEnd, f.p.input, f.p.graphics, f.p.pacing, f.p.sound.Cues, KeySet1);
      },
      {Cue::kChoice, Cue::kPanelSwap}},
     {"a match frame where nothing is pressed",
      [](Fixture& f) {
        f.SettledMatch();
-       RunMatchFrame(f.p, f.frame);
+       f.MatchFrame();
      },
      {}},
     {"player 1 fires",
      [](Fixture& f) {
        f.SettledMatch();
        f.Hold(DIK_SLASH);
-       RunMatchFrame(f.p, f.frame);
+       f.MatchFrame();
      },
      {Cue::kShotPlayer1}},
     {"both players fire in one frame: one cue each",
@@ -121,14 +138,14 @@ const CueCase kCases[] = {
        f.SettledMatch();
        f.Hold(DIK_SLASH);
        f.Hold(DIK_X);
-       RunMatchFrame(f.p, f.frame);
+       f.MatchFrame();
      },
      {Cue::kShotPlayer1, Cue::kShotPlayer2}},
     {"fire held down fires once",
      [](Fixture& f) {
        f.SettledMatch();
        f.Hold(DIK_X);
-       for (int i = 0; i < 5; ++i) RunMatchFrame(f.p, f.frame);
+       for (int i = 0; i < 5; ++i) f.MatchFrame();
      },
      {Cue::kShotPlayer2}},
     {"fire pressed without ammunition",
@@ -136,14 +153,14 @@ const CueCase kCases[] = {
        f.SettledMatch();
        f.p.match.Players[1].ammo = 0;
        f.Hold(DIK_SLASH);
-       RunMatchFrame(f.p, f.frame);
+       f.MatchFrame();
      },
      {Cue::kShotRefused}},
     {"a hit: the struck unit drops onto the shooter's tower",
      [](Fixture& f) {
        f.SettledMatch();
        f.AimAtUnit(1, 0);
-       RunMatchFrame(f.p, f.frame);
+       f.MatchFrame();
      },
      {Cue::kHit, Cue::kUnitDrop}},
     {"player 1 takes the last unit: the left tower's jingle",
@@ -151,7 +168,7 @@ const CueCase kCases[] = {
        f.SettledMatch();
        f.p.match.Players[2].topUnit = 0;
        f.AimAtUnit(1, 0);
-       EXPECT_FALSE(RunMatchFrame(f.p, f.frame));
+       EXPECT_FALSE(f.MatchFrame());
        f.p.graphics.FlipFrame();  // the menu's next frame
      },
      {Cue::kHit, Cue::kLeftTowerWins}},
@@ -160,7 +177,7 @@ const CueCase kCases[] = {
        f.SettledMatch();
        f.p.match.Players[1].topUnit = 0;
        f.AimAtUnit(2, 0);
-       EXPECT_FALSE(RunMatchFrame(f.p, f.frame));
+       EXPECT_FALSE(f.MatchFrame());
        f.p.graphics.FlipFrame();
      },
      {Cue::kHit, Cue::kRightTowerWins}},
@@ -170,7 +187,7 @@ const CueCase kCases[] = {
        f.SettledMatch();
        f.p.match.Players[1].topUnit = 0;
        f.AimAtUnit(2, 0);
-       EXPECT_FALSE(RunMatchFrame(f.p, f.frame));
+       EXPECT_FALSE(f.MatchFrame());
        f.p.graphics.FlipFrame();
      },
      {Cue::kHit, Cue::kComputerWins}},

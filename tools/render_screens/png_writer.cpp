@@ -184,9 +184,10 @@ std::vector<uint8_t> EncodePng(int width, int height, const std::vector<uint8_t>
   raw.reserve((rowBytes + 1) * static_cast<size_t>(height));
   for (int y = 0; y < height; ++y) {
     const uint8_t* row = rgb.data() + rowBytes * static_cast<size_t>(y);
+    const uint8_t* above = y == 0 ? nullptr : row - rowBytes;
     raw.push_back(y == 0 ? 0 : 2);
     for (size_t x = 0; x < rowBytes; ++x) {
-      raw.push_back(y == 0 ? row[x] : static_cast<uint8_t>(row[x] - row[x - rowBytes]));
+      raw.push_back(y == 0 ? row[x] : static_cast<uint8_t>(row[x] - above[x]));
     }
   }
   std::vector<uint8_t> ihdr;

@@ -7,13 +7,18 @@
 // matches played, and stops at the first broken rule with a message that says which.
 //
 //   zepa_simulate [--match-frames N] [--seconds T] [--seed S] [--assets DIR] [--progress T]
+//   zepa_simulate --verify FILE [--assets DIR]
 //
 //   --match-frames N  stop once N match frames have been checked (default 1000000; 0: no limit)
 //   --seconds T       stop after T seconds of wall time as well (default: no limit)
-//   --seed S          seed of the soak's own input generator (default 1); the game's Random is
-//                     never seeded, so a seed and a frame budget reproduce a run exactly
+//   --seed S          seed of the soak's own input generator (default 1; "random" for a fresh one,
+//                     printed in the summary); the game's Random is never seeded, so a seed and a
+//                     frame budget reproduce a run exactly
 //   --assets DIR      the folder holding chr.bmp and back.bmp (default: the source tree's assets/)
 //   --progress T      a progress line every T seconds (default 60; 0: none)
+//   --verify FILE     instead of a soak: replay a recorded session (zepa --record FILE) headless as
+//                     fast as it goes and stop at the first checkpoint whose tables differ, naming
+//                     the frame and the table
 //
 // CI runs it through ctest with a bounded budget, in the normal and the sanitizer builds. For a
 // long run by hand, for example four hours on a fresh seed in the sanitizer build:
@@ -27,13 +32,15 @@
 //     -DZEPA_SANITIZE=address,undefined,implicit-integer-truncation,implicit-integer-sign-change   (one line)
 //   cmake --build build-implicit --target zepa_simulate && build-implicit/tools/simulate/zepa_simulate
 //
-// Exit status: 0 when every rule held, 1 at the first broken rule, 2 for bad arguments.
+// Exit status: 0 when every rule held (or the replay verified), 1 at the first broken rule (or a
+// replay out of step or unreadable), 2 for bad arguments.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -43,6 +50,7 @@
 #include "invariants.h"
 #include "platform/headless_host.h"
 #include "platform/platform_error.h"
+#include "replay_check.h"
 
 #ifndef ZEPA_SIMULATE_ASSETS
 #define ZEPA_SIMULATE_ASSETS "assets"
@@ -59,6 +67,7 @@ struct Options {
   uint64_t seed = 1;
   std::string assets = ZEPA_SIMULATE_ASSETS;
   double progress = 60;
+  std::string verify;
 };
 
 bool ParseNumber(std::string_view text, double& value) {
@@ -76,6 +85,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     double number = 0;
     if (name == "--assets") {
       options.assets = std::string(value);
+    } else if (name == "--verify") {
+      options.verify = std::string(value);
+    } else if (name == "--seed" && value == "random") {
+      // A fresh seed each run: ctest's soak walks a new path every time and prints the seed.
+      options.seed = std::random_device{}() ^ static_cast<uint64_t>(Clock::now().time_since_epoch().count());
     } else if (!ParseNumber(value, number)) {
       return false;
     } else if (name == "--match-frames") {
@@ -215,15 +229,40 @@ class Soak {
   uint64_t stuck_ = 0;
 };
 
+int Verify(const Options& options) {
+  Replay replay;
+  std::string error;
+  if (!LoadReplay(options.verify, replay, error)) {
+    std::fprintf(stderr, "zepa_simulate: %s\n", error.c_str());
+    return 1;
+  }
+  const auto start = Clock::now();
+  const ReplayCheck check = CheckReplay(replay, options.assets);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (!check.Passed()) {
+    std::fprintf(stderr, "zepa_simulate: %s: out of step at %s\n", options.verify.c_str(),
+                 check.outcome.desync.c_str());
+    return 1;
+  }
+  std::printf("zepa_simulate: %s verified: %llu frames, %llu checkpoints, %s, %.2f s\n  %s\n", options.verify.c_str(),
+              static_cast<unsigned long long>(check.outcome.frames),
+              static_cast<unsigned long long>(check.outcome.checkpoints),
+              check.outcome.reachedEnd ? "ended as recorded" : "the recording stops before the session ended", seconds,
+              Describe(check).c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: zepa_simulate [--match-frames N] [--seconds T] [--seed S] [--assets DIR] [--progress T]\n");
+                 "usage: zepa_simulate [--match-frames N] [--seconds T] [--seed S] [--assets DIR] [--progress T]\n"
+                 "       zepa_simulate --verify FILE [--assets DIR]\n");
     return 2;
   }
+  if (!options.verify.empty()) return Verify(options);
   Soak soak(options);
   return soak.Run();
 }

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/program.h"
+#include "graphics/graphics.h"
 #include "graphics/sprite_text.h"
 
 namespace zepa {
@@ -40,9 +40,7 @@ int RoundHalfEven(double value) {
   return static_cast<int>(rounded);
 }
 
-void DrawMenuBackdrop(Program& p) {
-  Graphics& g = p.graphics;
-  FrontEndState& fe = p.frontEnd;
+void DrawMenuBackdrop(Graphics& g, FrontEndState& fe) {
   g.BlitScaledKeyed(0, 0, kScreenWidth, kScreenHeight, kCharacterSheet, kCellLeft, kCellTop, kCellSize, kCellSize);
   // The phase moves before the sprites are drawn, so the very first frame already uses 20.
   fe.ScrollPhase = static_cast<int16_t>((fe.ScrollPhase + kScrollStep) % kScrollPeriod);
@@ -55,8 +53,7 @@ void DrawMenuBackdrop(Program& p) {
   }
 }
 
-void DrawTitleWord(Program& p) {
-  FrontEndState& fe = p.frontEnd;
+void DrawTitleWord(Graphics& g, FrontEndState& fe) {
   for (int i = 0; i < kTitleLetters; ++i) {
     fe.TitleAngle[i] = std::fmod(fe.TitleAngle[i] + kAngleStep, kAngleWrap);
     fe.TitleLift[i] = kLiftHeight * std::sin(fe.TitleAngle[i] * kDegreesToRadians);
@@ -67,7 +64,7 @@ void DrawTitleWord(Program& p) {
     const int sx = 294 + 21 * (n % 16);
     const int sy = 21 * (n / 16);
     const int y = RoundHalfEven(50.0 - fe.TitleLift[i]);
-    p.graphics.BlitScaledKeyed(350 + 70 * i, y, 64, 128, kCharacterSheet, sx, sy, 21, 21);
+    g.BlitScaledKeyed(350 + 70 * i, y, 64, 128, kCharacterSheet, sx, sy, 21, 21);
   }
 }
 

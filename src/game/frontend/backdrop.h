@@ -1,17 +1,17 @@
 // The moving backdrop and the bouncing title word that every front-end screen is drawn over.
 #pragma once
 
-namespace zepa {
+#include "game/frontend/front_end_state.h"
 
-struct Program;
+namespace zepa {
 
 // The stretched backdrop cell over the whole screen and the downward-scrolling sprite pattern;
 // advances ScrollPhase.
-void DrawMenuBackdrop(Program& program);
+void DrawMenuBackdrop(Graphics& graphics, FrontEndState& frontEnd);
 
 // The four enlarged title letters, each bouncing on its own phase; advances TitleAngle and
 // TitleLift.
-void DrawTitleWord(Program& program);
+void DrawTitleWord(Graphics& graphics, FrontEndState& frontEnd);
 
 // Nearest integer, halves to even.
 int RoundHalfEven(double value);

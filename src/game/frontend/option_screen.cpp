@@ -1,12 +1,15 @@
 // The option screen: its frame, its input passes and the device cycling.
 #include "game/frontend/option_screen.h"
 
-#include "app/program.h"
 #include "game/frontend/backdrop.h"
 #include "game/frontend/menu_layout.h"
+#include "game/frontend/menu_rules.h"
 #include "game/frontend/transitions.h"
 #include "graphics/menu_panels.h"
 #include "graphics/sprite_text.h"
+#include "input/input.h"
+#include "pacing/frame_pacing.h"
+#include "sound/cues.h"
 
 namespace zepa {
 
@@ -29,22 +32,21 @@ constexpr MenuWord kOkWord{"OK", 40, 280, 25, kOk};
 constexpr MenuWord kCancelWord{"CANCEL", 40, 360, 17, kCancel};
 
 // A device name stands under its player's label and trembles with it.
-void DrawDeviceName(Program& p, int16_t device, int y, int16_t item) {
-  const int shake = p.frontEnd.MenuCursor == item ? 1 : 0;
-  DrawSpriteText(p.graphics, p.random, DeviceLabel(p.frontEnd, device), 140, y, 10, shake);
+void DrawDeviceName(Graphics& g, Random& random, const FrontEndState& fe, int16_t device, int y, int16_t item) {
+  const int shake = fe.MenuCursor == item ? 1 : 0;
+  DrawSpriteText(g, random, DeviceLabel(fe, device), 140, y, 10, shake);
 }
 
-void DrawOptionScreen(Program& p) {
-  FrontEndState& fe = p.frontEnd;
+void DrawOptionScreen(Graphics& g, Random& random, const FrontEndState& fe) {
   const int16_t cursor = fe.MenuCursor;
-  DrawMenuWord(p.graphics, p.random, kHeading, cursor);
-  DrawCursorBox(p.graphics, kCursorBoxTop + kCursorBoxStep * cursor);
-  DrawMenuWord(p.graphics, p.random, kPlayer1Label, cursor);
-  DrawDeviceName(p, fe.PendingDevice1, 150, kPlayer1);
-  DrawMenuWord(p.graphics, p.random, kPlayer2Label, cursor);
-  DrawDeviceName(p, fe.PendingDevice2, 230, kPlayer2);
-  DrawMenuWord(p.graphics, p.random, kOkWord, cursor);
-  DrawMenuWord(p.graphics, p.random, kCancelWord, cursor);
+  DrawMenuWord(g, random, kHeading, cursor);
+  DrawCursorBox(g, kCursorBoxTop + kCursorBoxStep * cursor);
+  DrawMenuWord(g, random, kPlayer1Label, cursor);
+  DrawDeviceName(g, random, fe, fe.PendingDevice1, 150, kPlayer1);
+  DrawMenuWord(g, random, kPlayer2Label, cursor);
+  DrawDeviceName(g, random, fe, fe.PendingDevice2, 230, kPlayer2);
+  DrawMenuWord(g, random, kOkWord, cursor);
+  DrawMenuWord(g, random, kCancelWord, cursor);
 }
 
 }  // namespace
@@ -56,65 +58,67 @@ int16_t NextDevice(int16_t device, int16_t other) {
   return next;
 }
 
-bool OptionScreenPass(Program& p, int16_t device) {
-  FrontEndState& fe = p.frontEnd;
+bool OptionScreenPass(FrontEndState& fe, Input& input, Graphics& graphics, FramePacer& pacing, CueList& cues,
+                      int16_t device) {
   if (fe.ChoiceCooldown >= 1) {
     --fe.ChoiceCooldown;
-  } else if (p.input.InputState[device][Button2] != 0) {
+  } else if (input.InputState[device][Button2] != 0) {
     switch (fe.MenuCursor) {
       case kPlayer1:
         fe.PendingDevice1 = NextDevice(fe.PendingDevice1, fe.PendingDevice2);
         fe.ChoiceCooldown = kChoiceCooldown;
-        p.sound.Cues.Post(Cue::kDeviceChange);
+        cues.Post(Cue::kDeviceChange);
         break;
       case kPlayer2:
         fe.PendingDevice2 = NextDevice(fe.PendingDevice2, fe.PendingDevice1);
         fe.ChoiceCooldown = kChoiceCooldown;
-        p.sound.Cues.Post(Cue::kDeviceChange);
+        cues.Post(Cue::kDeviceChange);
         break;
       case kOk:
-        p.sound.Cues.Post(Cue::kChoice);
-        PanelSwapOut(p);
+        cues.Post(Cue::kChoice);
+        cues.Post(Cue::kPanelSwap);
+        PanelSwapOut(fe, input, graphics, pacing);
         fe.MenuCursor = 0;
-        p.input.PlayerDevice[1] = fe.PendingDevice1;
-        p.input.PlayerDevice[2] = fe.PendingDevice2;
+        input.PlayerDevice[1] = fe.PendingDevice1;
+        input.PlayerDevice[2] = fe.PendingDevice2;
         return true;
       case kCancel:
-        p.sound.Cues.Post(Cue::kChoice);
-        PanelSwapOut(p);
+        cues.Post(Cue::kChoice);
+        cues.Post(Cue::kPanelSwap);
+        PanelSwapOut(fe, input, graphics, pacing);
         fe.MenuCursor = 0;
         return true;
       default:
         break;
     }
   }
-  if (CursorStep(fe, p.input.InputState[device][AxisY], kLastOptionItem)) p.sound.Cues.Post(Cue::kCursorStep);
+  if (CursorStep(fe, input.InputState[device][AxisY], kLastOptionItem)) cues.Post(Cue::kCursorStep);
   return false;
 }
 
-bool OptionScreenFrame(Program& p) {
-  p.graphics.BlitBackground();
-  p.input.PollJoysticks();
-  p.input.ReadKeyboard();
+bool OptionScreenFrame(const MenuTables& m) {
+  m.graphics.BlitBackground();
+  m.input.PollJoysticks();
+  m.input.ReadKeyboard();
   // The devices assigned when the screen opened keep control of it, whatever is being edited.
   for (int pass = 1; pass <= 3; ++pass) {
-    if (OptionScreenPass(p, PassDevice(p.input, pass))) return true;
+    if (OptionScreenPass(m.frontEnd, m.input, m.graphics, m.pacing, m.cues, PassDevice(m.input, pass))) return true;
   }
-  DrawMenuBackdrop(p);
-  DrawMenuPanels(p.graphics);
-  DrawOptionScreen(p);
-  DrawTitleWord(p);
-  p.graphics.FlipFrame();
-  p.pacing.WaitFrame(kMenuFrameInterval);
+  DrawMenuBackdrop(m.graphics, m.frontEnd);
+  DrawMenuPanels(m.graphics);
+  DrawOptionScreen(m.graphics, m.random, m.frontEnd);
+  DrawTitleWord(m.graphics, m.frontEnd);
+  m.graphics.FlipFrame();
+  m.pacing.WaitFrame(kMenuFrameInterval);
   return false;
 }
 
-void RunOptionScreen(Program& p) {
-  FrontEndState& fe = p.frontEnd;
+void RunOptionScreen(const MenuTables& m) {
+  FrontEndState& fe = m.frontEnd;
   fe.MenuCursor = 0;
-  fe.PendingDevice1 = p.input.PlayerDevice[1];
-  fe.PendingDevice2 = p.input.PlayerDevice[2];
-  while (!OptionScreenFrame(p)) {
+  fe.PendingDevice1 = m.input.PlayerDevice[1];
+  fe.PendingDevice2 = m.input.PlayerDevice[2];
+  while (!OptionScreenFrame(m)) {
   }
 }
 

@@ -1,9 +1,10 @@
 // The panel swap and the curtain.
 #include "game/frontend/transitions.h"
 
-#include "app/program.h"
 #include "game/frontend/backdrop.h"
 #include "graphics/menu_panels.h"
+#include "input/input.h"
+#include "pacing/frame_pacing.h"
 
 namespace zepa {
 
@@ -23,54 +24,51 @@ void SlidingPanel(Graphics& g, int y, int h) {
 
 // Every transition frame polls the devices like a menu frame, so their state stays current even
 // though nothing reads it here.
-void StartFrame(Program& p) {
-  p.graphics.BlitBackground();
-  p.input.PollJoysticks();
-  p.input.ReadKeyboard();
-  DrawMenuBackdrop(p);
+void StartFrame(FrontEndState& fe, Input& input, Graphics& g) {
+  g.BlitBackground();
+  input.PollJoysticks();
+  input.ReadKeyboard();
+  DrawMenuBackdrop(g, fe);
 }
 
-void EndFrame(Program& p) {
-  p.graphics.FlipFrame();
-  p.pacing.WaitFrame(kFrameInterval);
+void EndFrame(Graphics& g, FramePacer& pacing) {
+  g.FlipFrame();
+  pacing.WaitFrame(kFrameInterval);
 }
 
 }  // namespace
 
-void PanelSwapFrame(Program& p, int16_t t) {
-  StartFrame(p);
-  Graphics& g = p.graphics;
+void PanelSwapFrame(FrontEndState& fe, Input& input, Graphics& g, FramePacer& pacing, int16_t t) {
+  StartFrame(fe, input, g);
   SlidingPanel(g, t - 380, 440);      // the new column
   SlidingPanel(g, t + 100, 400 - t);  // the old column; from t = 400 on it has no height
   SlidingPanel(g, t - 490, 70);       // the new header tab
-  DrawTitleWord(p);
-  EndFrame(p);
+  DrawTitleWord(g, fe);
+  EndFrame(g, pacing);
 }
 
-void PanelSwapIn(Program& p) {
-  p.sound.Cues.Post(Cue::kPanelSwap);
-  for (int16_t t = 0; t <= kSwapEnd; t = static_cast<int16_t>(t + kSwapStep)) PanelSwapFrame(p, t);
+void PanelSwapIn(FrontEndState& fe, Input& input, Graphics& g, FramePacer& pacing) {
+  for (int16_t t = 0; t <= kSwapEnd; t = static_cast<int16_t>(t + kSwapStep)) PanelSwapFrame(fe, input, g, pacing, t);
 }
 
-void PanelSwapOut(Program& p) {
-  p.sound.Cues.Post(Cue::kPanelSwap);
-  for (int16_t t = kSwapEnd; t >= 0; t = static_cast<int16_t>(t - kSwapStep)) PanelSwapFrame(p, t);
+void PanelSwapOut(FrontEndState& fe, Input& input, Graphics& g, FramePacer& pacing) {
+  for (int16_t t = kSwapEnd; t >= 0; t = static_cast<int16_t>(t - kSwapStep)) PanelSwapFrame(fe, input, g, pacing, t);
 }
 
-void CurtainFrame(Program& p, int16_t t) {
-  StartFrame(p);
-  Graphics& g = p.graphics;
+void CurtainFrame(FrontEndState& fe, Input& input, Graphics& g, FramePacer& pacing, int16_t t) {
+  StartFrame(fe, input, g);
   DrawMenuPanels(g);
-  DrawTitleWord(p);
+  DrawTitleWord(g, fe);
   // Each half carries the middle of the background picture on its inner edge.
   g.BlitOpaque(0, 0, kBackgroundSheet, kMiddle - t, 0, t, kScreenHeight);
   g.BlitOpaque(kScreenWidth - t, 0, kBackgroundSheet, kMiddle, 0, t, kScreenHeight);
-  EndFrame(p);
+  EndFrame(g, pacing);
 }
 
-void CurtainClose(Program& p) {
-  p.sound.Cues.Post(Cue::kCurtain);
-  for (int16_t t = kCurtainFirst; t <= kCurtainLast; t = static_cast<int16_t>(t + kCurtainStep)) CurtainFrame(p, t);
+void CurtainClose(FrontEndState& fe, Input& input, Graphics& g, FramePacer& pacing) {
+  for (int16_t t = kCurtainFirst; t <= kCurtainLast; t = static_cast<int16_t>(t + kCurtainStep)) {
+    CurtainFrame(fe, input, g, pacing, t);
+  }
 }
 
 }  // namespace zepa

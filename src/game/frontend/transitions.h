@@ -4,19 +4,22 @@
 
 #include <cstdint>
 
+#include "game/frontend/front_end_state.h"
+
 namespace zepa {
 
-struct Program;
+// Every transition polls the devices (`input`) and draws over the backdrop and title animation
+// (`frontEnd`); none of them draws a random number.
 
 // The panels slide down: the new column and header tab come in from above while the old column
 // sinks away (49 frames). PanelSwapOut plays the same frames backwards.
-void PanelSwapIn(Program& program);
-void PanelSwapOut(Program& program);
+void PanelSwapIn(FrontEndState& frontEnd, Input& input, Graphics& graphics, FramePacer& pacing);
+void PanelSwapOut(FrontEndState& frontEnd, Input& input, Graphics& graphics, FramePacer& pacing);
 // The background picture closes in from both sides over the mode menu (16 frames).
-void CurtainClose(Program& program);
+void CurtainClose(FrontEndState& frontEnd, Input& input, Graphics& graphics, FramePacer& pacing);
 
 // Single frames, for the counter value t.
-void PanelSwapFrame(Program& program, int16_t t);
-void CurtainFrame(Program& program, int16_t t);
+void PanelSwapFrame(FrontEndState& frontEnd, Input& input, Graphics& graphics, FramePacer& pacing, int16_t t);
+void CurtainFrame(FrontEndState& frontEnd, Input& input, Graphics& graphics, FramePacer& pacing, int16_t t);
 
 }  // namespace zepa

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/program.h"
 #include "game/match/match_steps.h"
+#include "platform/random.h"
 
 namespace zepa {
 
@@ -81,10 +81,7 @@ double ThreatScan(MatchState& m, double px, double py, ScanTrace* trace) {
   }
 }
 
-void ComputerStep(Program& p, MatchFrameState& frame) {
-  MatchState& m = p.match;
-  int16_t* row = p.input.InputState[p.input.PlayerDevice[ComputerDevice]];
-
+void ComputerStep(MatchState& m, InputRow& row, Random& random, int16_t& releaseCounter) {
   // Player 1's shots start at x 94 and only move right, so every shot in flight passes the test
   // against the terminating entry.
   m.ShotListX[0] = 0;
@@ -128,15 +125,15 @@ void ComputerStep(Program& p, MatchFrameState& frame) {
   }
   // With nothing worth defending, the row keeps what an earlier frame left in it.
 
-  const double q = p.random.Next();
+  const double q = random.Next();
   row[Button2] = static_cast<int>(std::floor(q * kFireOdds)) == 0 ? kComputerHeld : int16_t{0};
 
   // Every tenth frame the thrust lets go, so each push starts again at full strength.
-  if (frame.AiReleaseCounter > 0) {
-    --frame.AiReleaseCounter;
-    if (frame.AiReleaseCounter < 1) {
+  if (releaseCounter > 0) {
+    --releaseCounter;
+    if (releaseCounter < 1) {
       row[Button1] = 0;
-      frame.AiReleaseCounter = kReleaseEvery;
+      releaseCounter = kReleaseEvery;
     }
   }
 }

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/program.h"
 #include "game/match/match_steps.h"
+#include "graphics/graphics.h"
+#include "platform/random.h"
 
 namespace zepa {
 
@@ -22,9 +23,7 @@ constexpr int kAmmoSpacing = 35;
 int Floor(double v) { return static_cast<int>(std::floor(v)); }
 }  // namespace
 
-void DrawTower(Program& p, int k) {
-  const PlayerState& player = p.match.Players[k];
-  Graphics& g = p.graphics;
+void DrawTower(Graphics& g, Random& random, const PlayerState& player, int k) {
   const int column = k == 1 ? 0 : 96;
   const int shotColumn = column + kUnitWidth;
 
@@ -40,8 +39,8 @@ void DrawTower(Program& p, int k) {
   for (int i = 0; i < kFiringSlots; ++i) {
     const Shot& shot = player.shots[i];
     if (shot.active != kTrue) continue;
-    const double r1 = p.random.Next();
-    const double r2 = p.random.Next();
+    const double r1 = random.Next();
+    const double r2 = random.Next();
     g.BlitKeyed(Floor(shot.x) + Floor(kShake * r1), Floor(shot.y) + Floor(kShake * r2), kCharacterSheet, shotColumn,
                 player.spriteY, kShotSize, kShotSize);
   }

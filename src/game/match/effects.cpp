@@ -2,8 +2,9 @@
 // frame over everything else.
 #include <cmath>
 
-#include "app/program.h"
 #include "game/match/match_steps.h"
+#include "graphics/graphics.h"
+#include "platform/random.h"
 
 namespace zepa {
 
@@ -42,20 +43,20 @@ Particle EffectParticle(const Effect& effect, int b, double r1, double r2, doubl
   return particle;
 }
 
-void UpdateEffects(Program& p) {
-  for (Effect& effect : p.match.Effects) {
+void UpdateEffects(Graphics& graphics, Random& random, Effect (&effects)[kEffectSlots]) {
+  for (Effect& effect : effects) {
     if (effect.active != kTrue) continue;
     ++effect.age;
     if (effect.age == kLifetime) effect.active = kFalse;  // still drawn this once
     const int count = ParticleCount(effect.age);
     for (int b = 0; b < count; ++b) {
-      const double r1 = p.random.Next();
-      const double r2 = p.random.Next();
-      const double r3 = p.random.Next();
+      const double r1 = random.Next();
+      const double r2 = random.Next();
+      const double r3 = random.Next();
       const Particle particle = EffectParticle(effect, b, r1, r2, r3);
       // Not clipped: a particle reaching past an edge is refused and simply not drawn this frame.
-      p.graphics.BlitScaledKeyed(particle.x, particle.y, particle.size, particle.size, kCharacterSheet,
-                                 particle.sourceX, particle.sourceY, kParticleCell, kParticleCell);
+      graphics.BlitScaledKeyed(particle.x, particle.y, particle.size, particle.size, kCharacterSheet, particle.sourceX,
+                               particle.sourceY, kParticleCell, kParticleCell);
     }
   }
 }

@@ -1,8 +1,11 @@
 // The match's set-up and its frame loop.
 #include "game/match/match.h"
 
-#include "app/program.h"
 #include "game/match/match_steps.h"
+#include "graphics/graphics.h"
+#include "pacing/frame_pacing.h"
+#include "platform/random.h"
+#include "sound/cues.h"
 
 namespace zepa {
 
@@ -14,8 +17,7 @@ constexpr int kKeptEffectsFrom = 21;  // effects 21..30 run on from the last mat
 constexpr int16_t kMatchFrameMs = 5;
 }  // namespace
 
-void SetUpMatch(Program& p, MatchFrameState& frame) {
-  MatchState& m = p.match;
+void SetUpMatch(MatchState& m, MatchFrameState& frame, const Input& input) {
   for (int k = 1; k <= 2; ++k) {
     for (Shot& shot : m.Players[k].shots) shot.active = kFalse;
   }
@@ -40,42 +42,45 @@ void SetUpMatch(Program& p, MatchFrameState& frame) {
     player.thrust = 2.0;
   }
   // A button already held when the match begins must not fire.
-  frame.PreviousButton2[1] = p.input.InputState[p.input.PlayerDevice[1]][Button2];
-  frame.PreviousButton2[2] = p.input.InputState[p.input.PlayerDevice[2]][Button2];
+  frame.PreviousButton2[1] = input.InputState[input.PlayerDevice[1]][Button2];
+  frame.PreviousButton2[2] = input.InputState[input.PlayerDevice[2]][Button2];
   for (int e = 0; e < kKeptEffectsFrom; ++e) m.Effects[e].active = kFalse;
   frame.AiReleaseCounter = 10;
 }
 
-bool RunMatchFrame(Program& p, MatchFrameState& frame) {
-  p.graphics.BlitBackground();
-  p.input.PollJoysticks();
-  p.input.ReadKeyboard();
-  p.graphics.BlitBackgroundFast();
-  if (p.input.PlayerDevice[2] == ComputerDevice) ComputerStep(p, frame);
-  ControlsStep(p, frame, 1);
-  ControlsStep(p, frame, 2);
+bool RunMatchFrame(MatchState& m, MatchFrameState& frame, Input& input, Random& random, Graphics& graphics,
+                   FramePacer& pacing, CueList& cues) {
+  graphics.BlitBackground();
+  input.PollJoysticks();
+  input.ReadKeyboard();
+  graphics.BlitBackgroundFast();
+  if (input.PlayerDevice[2] == ComputerDevice) {
+    ComputerStep(m, input.InputState[input.PlayerDevice[ComputerDevice]], random, frame.AiReleaseCounter);
+  }
+  ControlsStep(m.Players[1], input.InputState[input.PlayerDevice[1]], frame.PreviousButton2[1], 1, cues);
+  ControlsStep(m.Players[2], input.InputState[input.PlayerDevice[2]], frame.PreviousButton2[2], 2, cues);
   // Player 1's shots go first, so when both last units fall in one frame, player 2 loses. The
   // last frame is never shown: the winner's jingle plays on the first frame of the menu.
-  if (ShotStep(p, 1)) {
-    p.sound.Cues.Post(Cue::kLeftTowerWins);
+  if (ShotStep(m, 1, cues)) {
+    cues.Post(Cue::kLeftTowerWins);
     return false;
   }
-  if (ShotStep(p, 2)) {
-    p.sound.Cues.Post(p.input.PlayerDevice[2] == ComputerDevice ? Cue::kComputerWins : Cue::kRightTowerWins);
+  if (ShotStep(m, 2, cues)) {
+    cues.Post(input.PlayerDevice[2] == ComputerDevice ? Cue::kComputerWins : Cue::kRightTowerWins);
     return false;
   }
-  DrawTower(p, 1);
-  DrawTower(p, 2);
-  UpdateEffects(p);
-  p.graphics.FlipFrame();
-  p.pacing.WaitFrame(kMatchFrameMs);
+  DrawTower(graphics, random, m.Players[1], 1);
+  DrawTower(graphics, random, m.Players[2], 2);
+  UpdateEffects(graphics, random, m.Effects);
+  graphics.FlipFrame();
+  pacing.WaitFrame(kMatchFrameMs);
   return true;
 }
 
-void RunMatch(Program& p) {
+void RunMatch(MatchState& match, Input& input, Random& random, Graphics& graphics, FramePacer& pacing, CueList& cues) {
   MatchFrameState frame;
-  SetUpMatch(p, frame);
-  while (RunMatchFrame(p, frame)) {
+  SetUpMatch(match, frame, input);
+  while (RunMatchFrame(match, frame, input, random, graphics, pacing, cues)) {
   }
 }
 

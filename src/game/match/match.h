@@ -1,12 +1,16 @@
 // One match: the towers, shots, effects and the computer opponent. The tables live for the whole
-// run in Program; each match sets up what it needs and leaves the rest as the last match left it.
+// run; each match sets up what it needs and leaves the rest as the last match left it.
 #pragma once
 
 #include <cstdint>
 
 namespace zepa {
 
-struct Program;
+class FramePacer;
+class Graphics;
+class Input;
+class Random;
+struct CueList;
 
 // Flags stored in the match's tables.
 inline constexpr int16_t kTrue = -1;
@@ -71,7 +75,9 @@ struct MatchFrameState {
   int16_t AiReleaseCounter = 0;
 };
 
-// Plays one match and returns when a tower has lost its last unit; nothing is handed back.
-void RunMatch(Program& program);
+// Plays one match and returns when a tower has lost its last unit; nothing is handed back. Of the
+// input table it polls the devices, reads the players' rows through PlayerDevice and writes the
+// computer's row; it never changes PlayerDevice.
+void RunMatch(MatchState& match, Input& input, Random& random, Graphics& graphics, FramePacer& pacing, CueList& cues);
 
 }  // namespace zepa

@@ -5,27 +5,32 @@
 #include <cstdint>
 
 #include "game/match/match.h"
+#include "input/input.h"
+#include "sound/cues.h"
 
 namespace zepa {
 
-struct Program;
-
 // Both towers, the shots, the selections, ammunition and effects 0..20 as a new match has them.
-void SetUpMatch(Program& program, MatchFrameState& frame);
+// `input` gives the buttons already held.
+void SetUpMatch(MatchState& match, MatchFrameState& frame, const Input& input);
 
 // One frame of the match; false when a hit has ended the match, in which case the frame is left
 // unfinished: nothing is drawn, flipped or waited for.
-bool RunMatchFrame(Program& program, MatchFrameState& frame);
+// The frame's sounds are posted into `cues`.
+bool RunMatchFrame(MatchState& match, MatchFrameState& frame, Input& input, Random& random, Graphics& graphics,
+                   FramePacer& pacing, CueList& cues);
 
-// Player k's controls, firing and tower physics (k is 1 or 2).
-void ControlsStep(Program& program, MatchFrameState& frame, int k);
+// Player k's controls, firing and tower physics (k is 1 or 2), from the player's row of InputState;
+// previousButton2 is the player's entry of PreviousButton2.
+void ControlsStep(PlayerState& player, const InputRow& controls, int16_t& previousButton2, int k, CueList& cues);
 
 // Player k's shots: movement, drops and hits on the other tower. True when a hit has taken the
 // other tower's last unit.
-bool ShotStep(Program& program, int k);
+bool ShotStep(MatchState& match, int k, CueList& cues);
 
-// The computer's turn as player 2: writes AxisY, Button1 and Button2 of its own input row.
-void ComputerStep(Program& program, MatchFrameState& frame);
+// The computer's turn as player 2: writes AxisY, Button1 and Button2 of its own input row, draws
+// one random number and counts AiReleaseCounter (releaseCounter) down.
+void ComputerStep(MatchState& match, InputRow& row, Random& random, int16_t& releaseCounter);
 
 // The upward steps of one walk, in the order taken: lets the computer's judgement be inspected.
 struct ScanTrace {
@@ -42,7 +47,8 @@ double ThreatScan(MatchState& match, double px, double py, ScanTrace* trace = nu
 int ScanCell(double px, double py);
 
 void SpawnEffect(MatchState& match, double x, double y);
-void UpdateEffects(Program& program);
+// Ages and draws every active effect, three random numbers per particle.
+void UpdateEffects(Graphics& graphics, Random& random, Effect (&effects)[kEffectSlots]);
 
 // Where and how large particle b of an effect is drawn, given its three random numbers.
 struct Particle {
@@ -55,6 +61,7 @@ struct Particle {
 int ParticleCount(int16_t age);
 Particle EffectParticle(const Effect& effect, int b, double r1, double r2, double r3);
 
-void DrawTower(Program& program, int k);
+// Player k's side of the picture; two random numbers per shot in flight.
+void DrawTower(Graphics& graphics, Random& random, const PlayerState& player, int k);
 
 }  // namespace zepa

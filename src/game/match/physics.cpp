@@ -1,7 +1,7 @@
 // A player's controls step: thrust, the selection, firing, and the tower falling and stacking
 // under gravity. Player 2 goes through it unchanged whether a person or the computer steers.
-#include "app/program.h"
 #include "game/match/match_steps.h"
+#include "sound/cues.h"
 
 namespace zepa {
 
@@ -22,10 +22,7 @@ constexpr double kPlayer2ShotX = 520;
 int Index(double selected) { return static_cast<int>(selected); }
 }  // namespace
 
-void ControlsStep(Program& p, MatchFrameState& frame, int k) {
-  PlayerState& player = p.match.Players[k];
-  const int16_t* controls = p.input.InputState[p.input.PlayerDevice[k]];
-
+void ControlsStep(PlayerState& player, const InputRow& controls, int16_t& previousButton2, int k, CueList& cues) {
   // The start value 2.0 only matters when the button is already down in the first frame.
   if (controls[Button1] != 0) {
     player.units[Index(player.selected)].vy -= player.thrust;
@@ -51,7 +48,7 @@ void ControlsStep(Program& p, MatchFrameState& frame, int k) {
 
   // Firing is edge-triggered: any change to a nonzero value is a press, whatever the source's value.
   const int16_t button = controls[Button2];
-  const bool pressed = button != frame.PreviousButton2[k] && button != 0;
+  const bool pressed = button != previousButton2 && button != 0;
   bool fired = false;
   if (pressed && player.ammo > 0) {
     for (int i = 0; i < kFiringSlots; ++i) {
@@ -66,8 +63,8 @@ void ControlsStep(Program& p, MatchFrameState& frame, int k) {
       break;
     }
   }
-  if (pressed) p.sound.Cues.Post(!fired ? Cue::kShotRefused : k == 1 ? Cue::kShotPlayer1 : Cue::kShotPlayer2);
-  frame.PreviousButton2[k] = button;
+  if (pressed) cues.Post(!fired ? Cue::kShotRefused : k == 1 ? Cue::kShotPlayer1 : Cue::kShotPlayer2);
+  previousButton2 = button;
 
   player.units[n].vy += kSelectedDrag;
 

@@ -1,7 +1,7 @@
 // Shots in flight: movement, the drop at the far edge, hits on the other tower, the unit moving
 // from the victim's tower to the shooter's, and the end of the match.
-#include "app/program.h"
 #include "game/match/match_steps.h"
+#include "sound/cues.h"
 
 namespace zepa {
 
@@ -17,9 +17,9 @@ bool Dropped(int k, double x) { return k == 1 ? x > 600 : x < 20; }
 bool InHitZone(int k, double x, double width) { return k == 1 ? x + width > 550 && x < 614 : x < 94 && x + width > 30; }
 }  // namespace
 
-bool ShotStep(Program& p, int k) {
-  PlayerState& shooter = p.match.Players[k];
-  PlayerState& victim = p.match.Players[3 - k];
+bool ShotStep(MatchState& match, int k, CueList& cues) {
+  PlayerState& shooter = match.Players[k];
+  PlayerState& victim = match.Players[3 - k];
   for (int i = 0; i < kFiringSlots; ++i) {
     Shot& shot = shooter.shots[i];
     if (shot.active != kTrue) continue;
@@ -43,8 +43,8 @@ bool ShotStep(Program& p, int k) {
       }
       shooter.ammo = static_cast<int16_t>(shooter.ammo + 2);
       shot.active = kFalse;
-      SpawnEffect(p.match, shot.x, shot.y);
-      p.sound.Cues.Post(Cue::kHit);
+      SpawnEffect(match, shot.x, shot.y);
+      cues.Post(Cue::kHit);
       // The units above move down one slot and keep their place on the screen. The table's last
       // slot has nothing above it to copy.
       for (int s = j; s <= victim.topUnit && s + 1 < kUnitSlots; ++s) victim.units[s] = victim.units[s + 1];
@@ -55,7 +55,7 @@ bool ShotStep(Program& p, int k) {
       if (shooter.topUnit + 1 < kUnitSlots) {
         ++shooter.topUnit;
         shooter.units[shooter.topUnit].y = kNewUnitY;
-        p.sound.Cues.Post(Cue::kUnitDrop);
+        cues.Post(Cue::kUnitDrop);
       }
       --victim.topUnit;
       --victim.ammo;

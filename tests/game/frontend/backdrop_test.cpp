@@ -22,7 +22,7 @@ constexpr int kSpriteLeft = 192;
 constexpr int kSpriteTop = 64;
 
 TEST_F(BackdropTest, FirstFrameStretchesTheCellAndPlacesTheSprites) {
-  DrawMenuBackdrop(p);
+  DrawMenuBackdrop(p.graphics, p.frontEnd);
   EXPECT_EQ(fe.ScrollPhase, 20);
   // Visible sprites of the first frame and how much of each shows; those at (0, -100), (200, -100),
   // (400, -100), (600, -100), (700, 380) and (750, 140) lie wholly off the screen.
@@ -46,30 +46,30 @@ TEST_F(BackdropTest, FirstFrameStretchesTheCellAndPlacesTheSprites) {
 }
 
 TEST_F(BackdropTest, SpritesMoveDownTwentyPixelsAFrameAndThePatternRepeatsEvery36Frames) {
-  DrawMenuBackdrop(p);
+  DrawMenuBackdrop(p.graphics, p.frontEnd);
   const std::vector<uint16_t> first = BackBufferCopy();
-  DrawMenuBackdrop(p);
+  DrawMenuBackdrop(p.graphics, p.frontEnd);
   EXPECT_EQ(fe.ScrollPhase, 40);
   EXPECT_TRUE(BackBlockIsSheet(150, 160, kSpriteLeft, kSpriteTop, 112, 80));
   // Frame 3: a sprite at y -60 shows its bottom 20 rows, one at y 420 its top 60 rows.
-  DrawMenuBackdrop(p);
+  DrawMenuBackdrop(p.graphics, p.frontEnd);
   EXPECT_TRUE(BackBlockIsSheet(0, 0, kSpriteLeft, kSpriteTop + 60, 112, 20));
   EXPECT_EQ(Back(0, 20), BackdropCellPixel(0, 20));
   EXPECT_TRUE(BackBlockIsSheet(300, 420, kSpriteLeft, kSpriteTop, 112, 60));
   // Frame 6: the first row of the pattern reaches the top edge, where the sprite at x 600 shows
   // its left 40 columns only; the one at y 480 draws nothing.
-  for (int frame = 4; frame <= 6; ++frame) DrawMenuBackdrop(p);
+  for (int frame = 4; frame <= 6; ++frame) DrawMenuBackdrop(p.graphics, p.frontEnd);
   EXPECT_TRUE(BackBlockIsSheet(600, 0, kSpriteLeft, kSpriteTop, 40, 80));
   EXPECT_TRUE(BackBlockIsSheet(0, 0, kSpriteLeft, kSpriteTop, 112, 80));
   EXPECT_EQ(Back(300, 479), BackdropCellPixel(300, 479));
-  for (int frame = 7; frame <= 37; ++frame) DrawMenuBackdrop(p);
+  for (int frame = 7; frame <= 37; ++frame) DrawMenuBackdrop(p.graphics, p.frontEnd);
   EXPECT_EQ(fe.ScrollPhase, 20);
   EXPECT_EQ(BackBufferCopy(), first);
 }
 
 TEST_F(BackdropTest, ScrollPhaseStaysWithinItsPeriod) {
   for (int frame = 0; frame < 100; ++frame) {
-    DrawMenuBackdrop(p);
+    DrawMenuBackdrop(p.graphics, p.frontEnd);
     ASSERT_GE(fe.ScrollPhase, 0);
     ASSERT_LT(fe.ScrollPhase, 720);
     ASSERT_EQ(fe.ScrollPhase % 20, 0);
@@ -86,7 +86,7 @@ int LetterTop(const FrontEndTest& t, int letter) {
 }
 
 TEST_F(BackdropTest, FirstTitleFrameLiftsTheLettersByTheirOwnAngles) {
-  DrawTitleWord(p);
+  DrawTitleWord(p.graphics, p.frontEnd);
   constexpr double kAngles[] = {6, 51, 96, 141};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(fe.TitleAngle[i], kAngles[i]) << i;
   constexpr struct {
@@ -111,7 +111,7 @@ TEST_F(BackdropTest, EachLetterBouncesBetween20And50Every30Frames) {
   std::vector<int> tops[4];
   for (int frame = 0; frame < 60; ++frame) {
     ClearBackBuffer();
-    DrawTitleWord(p);
+    DrawTitleWord(p.graphics, p.frontEnd);
     if (fe.TitleAngle[0] == 90.0) {
       EXPECT_LT(fe.TitleLift[0], 30.0);
       EXPECT_GT(fe.TitleLift[0], 29.9999);

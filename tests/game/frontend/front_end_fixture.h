@@ -77,8 +77,9 @@ class FrontEndTest : public ::testing::Test {
   Program& p = *hp.program;
   FrontEndState& fe = p.frontEnd;
   Input& input = p.input;
+  const MenuTables menus = p.Menus();
   // For frames in which no match may start.
-  const MatchRunner noMatch = [](Program&) { ADD_FAILURE() << "a match was started"; };
+  const MatchRunner noMatch = [] { ADD_FAILURE() << "a match was started"; };
 };
 
 }  // namespace zepa::test

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "front_end_fixture.h"
+#include "game/frontend/menu_rules.h"
 #include "platform/host.h"
 
 namespace zepa::test {
@@ -26,7 +27,7 @@ TEST_F(ModeMenuTest, RunFrontEndStartsFromFreshStateAndRunsUntilShutDown) {
       hp.host.QueueClick();
     }
   });
-  EXPECT_THROW(RunFrontEnd(p), ProcessEnd);
+  EXPECT_THROW(p.RunFrontEnd(), ProcessEnd);
   EXPECT_EQ(Frames(), 1u);
   EXPECT_EQ(seen.MenuCursor, 0);
   EXPECT_EQ(seen.MoveCooldown, 0);
@@ -43,13 +44,13 @@ TEST_F(ModeMenuTest, AHeldDirectionMovesTheCursorAtOnceThenEverySevenFrames) {
   std::vector<int> cursor;
   Hold(DIK_DOWN);
   for (int frame = 1; frame <= 20; ++frame) {
-    ModeMenuFrame(p, noMatch);
+    ModeMenuFrame(menus, noMatch);
     cursor.push_back(fe.MenuCursor);
   }
   Release(DIK_DOWN);
   Hold(DIK_UP);
   for (int frame = 21; frame <= 40; ++frame) {
-    ModeMenuFrame(p, noMatch);
+    ModeMenuFrame(menus, noMatch);
     cursor.push_back(fe.MenuCursor);
   }
   std::vector<int> expected;
@@ -86,13 +87,13 @@ TEST_F(ModeMenuTest, TheCooldownIsSharedByThePassesWhicheverMovesTheCursor) {
     input.InputState[3][AxisY] = c.joystick1 ? 1 : 0;
     std::vector<int> cursor;
     for (int frame = 1; frame <= 10; ++frame) {
-      ModeMenuFrame(p, noMatch);
+      ModeMenuFrame(menus, noMatch);
       cursor.push_back(fe.MenuCursor);
     }
     EXPECT_EQ(cursor, (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 2, 2, 2}));
     hp.host.Keys().ReleaseAllKeys();
     input.InputState[3][AxisY] = 0;
-    for (int frame = 1; frame <= 10; ++frame) ModeMenuFrame(p, noMatch);
+    for (int frame = 1; frame <= 10; ++frame) ModeMenuFrame(menus, noMatch);
   }
 }
 
@@ -147,13 +148,13 @@ TEST_P(PassDeviceTest, HeldControlsActOncePerReadingPass) {
   int matches = 0;
   fe.MenuCursor = 1;
   Set(Button2, true);
-  ModeMenuFrame(p, [&](Program&) { ++matches; });
+  ModeMenuFrame(menus, [&] { ++matches; });
   EXPECT_EQ(matches, c.choices);
   Set(Button2, false);
 
   fe = FrontEndState{};
   Set(AxisY, true);
-  ModeMenuFrame(p, noMatch);
+  ModeMenuFrame(menus, noMatch);
   EXPECT_EQ(fe.MenuCursor, c.choices > 0 ? 1 : 0);
   const bool cleared = input.InputState[ComputerDevice][AxisY] == 0;
   EXPECT_EQ(cleared, c.rowZeroRead || c.held != ComputerDevice);
@@ -190,12 +191,12 @@ TEST_F(ModeMenuTest, SinglePlaysAfterTheCurtainWithTheComputerAsPlayerTwo) {
     const uint64_t framesBefore = Frames();
     int16_t duringMatch = -1;
     uint64_t curtainFrames = 0;
-    ModeMenuPass(p, KeySet1, [&](Program& program) {
-      duringMatch = program.input.PlayerDevice[2];
+    ModeMenuPass(menus, KeySet1, [&] {
+      duringMatch = p.input.PlayerDevice[2];
       curtainFrames = Frames() - framesBefore;
       // Whatever the match does, player 2 gets the device back.
-      program.input.PlayerDevice[2] = 4;
-      program.input.InputState[ComputerDevice][AxisY] = 1;
+      p.input.PlayerDevice[2] = 4;
+      p.input.InputState[ComputerDevice][AxisY] = 1;
     });
     EXPECT_EQ(curtainFrames, 16u);
     EXPECT_EQ(duringMatch, ComputerDevice);
@@ -211,11 +212,11 @@ TEST_F(ModeMenuTest, BattlePlaysAtOnceWithBothPlayersOnTheirDevices) {
   Hold(DIK_SLASH);
   input.ReadKeyboard();
   int matches = 0;
-  ModeMenuPass(p, KeySet1, [&](Program& program) {
+  ModeMenuPass(menus, KeySet1, [&] {
     ++matches;
     EXPECT_EQ(Frames(), 0u);
-    EXPECT_EQ(program.input.PlayerDevice[1], KeySet1);
-    EXPECT_EQ(program.input.PlayerDevice[2], 3);
+    EXPECT_EQ(p.input.PlayerDevice[1], KeySet1);
+    EXPECT_EQ(p.input.PlayerDevice[2], 3);
   });
   EXPECT_EQ(matches, 1);
   EXPECT_EQ(fe.MenuCursor, 1);
@@ -229,20 +230,20 @@ TEST_F(ModeMenuTest, AButtonHeldWhenAMatchEndsStartsTheModeAgainFromALaterPassOf
   fe.MenuCursor = 1;
   Hold(DIK_X);
   int matches = 0;
-  const MatchRunner match = [&](Program& program) {
+  const MatchRunner match = [&] {
     ++matches;
     Release(DIK_X);
     Hold(DIK_SLASH, matches == 1);
-    program.input.ReadKeyboard();
+    p.input.ReadKeyboard();
   };
-  ModeMenuFrame(p, match);
+  ModeMenuFrame(menus, match);
   EXPECT_EQ(matches, 2);
-  ModeMenuFrame(p, match);
+  ModeMenuFrame(menus, match);
   EXPECT_EQ(matches, 2);
 }
 
 TEST_F(ModeMenuTest, OneFrameDrawsBackdropPanelsWordsAndTitleInThatOrder) {
-  ModeMenuFrame(p, noMatch);
+  ModeMenuFrame(menus, noMatch);
   EXPECT_EQ(p.random.Drawn(), kModeMenuDraws);
   // The backdrop covers the background (the test sheet has no transparent pixel).
   EXPECT_EQ(Shown(639, 479), BackdropCellPixel(639, 479));
@@ -265,7 +266,7 @@ TEST_F(ModeMenuTest, TheCursorBoxFollowsTheCursor) {
   for (int16_t item = 0; item <= 2; ++item) {
     SCOPED_TRACE(item);
     fe.MenuCursor = item;
-    ModeMenuFrame(p, noMatch);
+    ModeMenuFrame(menus, noMatch);
     const int top = 110 + 40 * item;
     for (int y = 105; y < 235; ++y) {
       const bool edge = y == top || y == top + 39;
@@ -289,15 +290,15 @@ class ModeMenuOverActionTest : public FrontEndTest {
 
 TEST_F(ModeMenuOverActionTest, AFrameWhoseActionRanIsDrawnOverTheActionsLastPicture) {
   constexpr uint16_t kMatchPicture = 0x1234;
-  ModeMenuFrame(p, noMatch);
+  ModeMenuFrame(menus, noMatch);
   EXPECT_EQ(Shown(639, 479), BackPixel(639, 479));
 
   fe.MenuCursor = 1;
   Hold(DIK_SLASH);
   int matches = 0;
-  ModeMenuFrame(p, [&](Program& program) {
+  ModeMenuFrame(menus, [&] {
     ++matches;
-    DrawSurface& back = program.graphics.BackBuffer();
+    DrawSurface& back = p.graphics.BackBuffer();
     std::fill(back.Pixels(), back.Pixels() + kScreenWidth * kScreenHeight, kMatchPicture);
   });
   EXPECT_EQ(matches, 1);

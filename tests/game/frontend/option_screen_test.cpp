@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "front_end_fixture.h"
+#include "game/frontend/menu_rules.h"
 
 namespace zepa::test {
 namespace {
@@ -42,7 +43,7 @@ TEST_F(OptionScreenTest, AHeldButtonCyclesPlayerOnesDeviceEverySevenFramesSkippi
     input.InputState[3][Button2] = c.joystick1 ? -1 : 0;
     std::vector<std::string> shown;
     for (int frame = 1; frame <= 22; ++frame) {
-      ASSERT_FALSE(OptionScreenFrame(p));
+      ASSERT_FALSE(OptionScreenFrame(menus));
       shown.emplace_back(DeviceLabel(fe, fe.PendingDevice1));
     }
     std::vector<std::string> expected;
@@ -60,12 +61,12 @@ TEST_F(OptionScreenTest, TheDevicesAssignedWhenItOpenedKeepControlWhileOthersAre
   fe.PendingDevice2 = 4;
   input.InputState[3][AxisY] = 1;
   input.InputState[4][Button2] = -1;
-  ASSERT_FALSE(OptionScreenFrame(p));
+  ASSERT_FALSE(OptionScreenFrame(menus));
   EXPECT_EQ(fe.MenuCursor, 0);
   EXPECT_EQ(fe.PendingDevice1, 3);
 
   Hold(DIK_V);  // key set 2, still player 2's device
-  ASSERT_FALSE(OptionScreenFrame(p));
+  ASSERT_FALSE(OptionScreenFrame(menus));
   EXPECT_EQ(fe.MenuCursor, 1);
 }
 
@@ -86,7 +87,7 @@ TEST_F(OptionScreenTest, EachDeviceNameStandsUnderItsLabelAndTremblesWithIt) {
     fe.PendingDevice2 = 4;
     fe.MenuCursor = item;
     const uint64_t before = p.random.Drawn();
-    ASSERT_FALSE(OptionScreenFrame(p));
+    ASSERT_FALSE(OptionScreenFrame(menus));
     EXPECT_EQ(p.random.Drawn() - before, kOptionScreenDraws);
     EXPECT_EQ(nameAtRest(0), item != 0);
     EXPECT_EQ(nameAtRest(1), item != 1);
@@ -96,7 +97,7 @@ TEST_F(OptionScreenTest, EachDeviceNameStandsUnderItsLabelAndTremblesWithIt) {
 TEST_F(OptionScreenTest, AFrameIsBuiltOverTheSameBackdropPanelsAndTitleAsTheModeMenu) {
   fe.PendingDevice1 = KeySet1;
   fe.PendingDevice2 = KeySet2;
-  ASSERT_FALSE(OptionScreenFrame(p));
+  ASSERT_FALSE(OptionScreenFrame(menus));
   EXPECT_EQ(fe.ScrollPhase, 20);
   EXPECT_EQ(fe.TitleAngle[0], 6.0);
   EXPECT_EQ(Shown(639, 479), BackdropCellPixel(639, 479));
@@ -112,7 +113,7 @@ TEST_F(OptionScreenTest, TheCursorBoxSpansTheLabelRowOfItsItem) {
     fe.PendingDevice1 = KeySet1;
     fe.PendingDevice2 = KeySet2;
     fe.MenuCursor = item;
-    ASSERT_FALSE(OptionScreenFrame(p));
+    ASSERT_FALSE(OptionScreenFrame(menus));
     const int top = 110 + 80 * item;
     for (int y = 105; y < 395; ++y) {
       const bool edge = y == top || y == top + 39;
@@ -179,7 +180,7 @@ TEST_F(OptionScreenTest, OkStoresTheChoicesAndCancelDropsThem) {
     input.PlayerDevice[2] = KeySet2;
     fe.MenuCursor = 2;  // as the mode menu leaves it
     OptionScreenSession session(*this, hp.host, p, c.item);
-    RunOptionScreen(p);
+    RunOptionScreen(menus);
     EXPECT_EQ(input.PlayerDevice[1], c.player1);
     EXPECT_EQ(input.PlayerDevice[2], c.player2);
     EXPECT_EQ(fe.MenuCursor, 0);
@@ -242,7 +243,7 @@ TEST_F(OptionScreenTest, FromTheModeMenuAndBackWithADeviceChange) {
         break;
     }
   });
-  EXPECT_THROW(RunFrontEnd(p), ProcessEnd);
+  EXPECT_THROW(p.RunFrontEnd(), ProcessEnd);
   const std::vector<Screen> expected = {Screen::kModeMenu, Screen::kTransition, Screen::kOption, Screen::kTransition,
                                         Screen::kModeMenu};
   EXPECT_EQ(screens, expected);

@@ -46,14 +46,14 @@ class TransitionsTest : public FrontEndTest {
 TEST_F(TransitionsTest, PanelSwapsRunTheirCountersUpAndDown) {
   constexpr struct {
     const char* name;
-    void (*run)(Program&);
+    void (*run)(FrontEndState&, Input&, Graphics&, FramePacer&);
     int firstT, step;
   } kCases[] = {{"in", PanelSwapIn, 0, 10}, {"out", PanelSwapOut, 480, -10}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     columns.clear();
     RecordColumns();
-    c.run(p);
+    c.run(p.frontEnd, p.input, p.graphics, p.pacing);
     ASSERT_EQ(columns.size(), 49u);
     for (int frame = 0; frame < 49; ++frame) {
       const int t = c.firstT + c.step * frame;
@@ -65,7 +65,7 @@ TEST_F(TransitionsTest, PanelSwapsRunTheirCountersUpAndDown) {
 
 TEST_F(TransitionsTest, PanelSwapInStartsAndEndsOnThePanelsAtRest) {
   RecordColumns();
-  PanelSwapIn(p);
+  PanelSwapIn(p.frontEnd, p.input, p.graphics, p.pacing);
   ASSERT_EQ(columns.size(), 49u);
   // First frame: the old column stands where the column rests, the new column's lower 60 rows
   // where the header tab rests. Last frame: the new column from y 100, the new tab from y -10.
@@ -87,7 +87,7 @@ TEST_F(TransitionsTest, TransitionsReadNoInputButKeepItCurrent) {
   Hold(DIK_SLASH);
   constexpr struct {
     const char* name;
-    void (*run)(Program&);
+    void (*run)(FrontEndState&, Input&, Graphics&, FramePacer&);
     uint64_t frames;
   } kCases[] = {
       {"PanelSwapIn", PanelSwapIn, 49}, {"PanelSwapOut", PanelSwapOut, 49}, {"CurtainClose", CurtainClose, 16}};
@@ -96,7 +96,7 @@ TEST_F(TransitionsTest, TransitionsReadNoInputButKeepItCurrent) {
     const uint64_t framesBefore = Frames();
     const int16_t phaseBefore = fe.ScrollPhase;
     const double angleBefore = fe.TitleAngle[0];
-    c.run(p);
+    c.run(p.frontEnd, p.input, p.graphics, p.pacing);
     EXPECT_EQ(Frames() - framesBefore, c.frames);
     // The backdrop and the title move on through every frame.
     EXPECT_EQ(fe.ScrollPhase, (phaseBefore + 20 * static_cast<int>(c.frames)) % 720);
@@ -115,7 +115,7 @@ TEST_F(TransitionsTest, TransitionsReadNoInputButKeepItCurrent) {
 TEST_F(TransitionsTest, CurtainHalvesCarryTheMiddleOfTheBackgroundInFromTheSides) {
   std::vector<std::vector<uint16_t>> frames;
   hp.host.SetFrameHook([&](uint64_t) { frames.push_back(hp.host.LastFrame()); });
-  CurtainClose(p);
+  CurtainClose(p.frontEnd, p.input, p.graphics, p.pacing);
   ASSERT_EQ(frames.size(), 16u);
   auto at = [&](size_t frame, int x, int y) { return frames[frame][static_cast<size_t>(y) * kScreenWidth + x]; };
   for (size_t frame = 0; frame < 16; ++frame) {

@@ -38,7 +38,7 @@ class ComputerTest : public MatchTest {
     ComputerRow()[AxisY] = kUntouched;
     ComputerRow()[Button1] = kUntouched;
     frame.AiReleaseCounter = 10;
-    ComputerStep(p, frame);
+    ComputerStep(p.match, p.input.InputState[ComputerDevice], p.random, frame.AiReleaseCounter);
   }
 
   // The unit the computer steers to, read from what it writes with each possible selection; -1
@@ -112,7 +112,7 @@ TEST_F(ComputerTest, WithoutShotsTheSelectionWalksDownToTheBase) {
   std::vector<std::pair<int, double>> moves;
   double last = 3;
   for (int f = 1; f <= 40; ++f) {
-    ASSERT_TRUE(RunMatchFrame(p, frame));
+    ASSERT_TRUE(RunMatchFrame(p.match, frame, p.input, p.random, p.graphics, p.pacing, p.sound.Cues));
     if (Player(2).selected != last) moves.emplace_back(f, Player(2).selected);
     last = Player(2).selected;
   }
@@ -126,12 +126,12 @@ TEST_F(ComputerTest, NothingWorthDefendingLeavesTheRowAsItWas) {
   ComputerRow()[Button1] = 1;
   Fire(1, 0, 94, 316);  // best score 276
   for (int f = 1; f <= 9; ++f) {
-    ComputerStep(p, frame);
+    ComputerStep(p.match, p.input.InputState[ComputerDevice], p.random, frame.AiReleaseCounter);
     EXPECT_EQ(ComputerRow()[AxisY], 1);
     EXPECT_EQ(ComputerRow()[Button1], 1);
   }
   // A thrust left in the row runs on until the next forced release.
-  ComputerStep(p, frame);
+  ComputerStep(p.match, p.input.InputState[ComputerDevice], p.random, frame.AiReleaseCounter);
   EXPECT_EQ(ComputerRow()[Button1], 0);
   EXPECT_EQ(ComputerRow()[AxisY], 1);
 }
@@ -141,7 +141,7 @@ TEST_F(ComputerTest, ThrustIsHeldOnTheChosenUnitExceptEveryTenthFrame) {
   Player(2).selected = 1;
   for (int f = 1; f <= 35; ++f) {
     SCOPED_TRACE(f);
-    ComputerStep(p, frame);
+    ComputerStep(p.match, p.input.InputState[ComputerDevice], p.random, frame.AiReleaseCounter);
     EXPECT_EQ(ComputerRow()[AxisY], 0);
     EXPECT_EQ(ComputerRow()[Button1], f % 10 == 0 ? 0 : 1);
   }
@@ -156,8 +156,8 @@ TEST_F(ComputerTest, ThrustRestartsAtFullStrengthAfterEachRelease) {
   for (int f = 1; f <= 12; ++f) {
     // The tower is put back each frame so that the threat stays the same.
     std::copy(std::begin(atRest), std::end(atRest), Player(2).units);
-    ComputerStep(p, frame);
-    ControlsStep(p, frame, 2);
+    ComputerStep(p.match, p.input.InputState[ComputerDevice], p.random, frame.AiReleaseCounter);
+    ControlsStep(Player(2), Row(2), frame.PreviousButton2[2], 2, p.sound.Cues);
     thrust.push_back(Player(2).thrust);
   }
   EXPECT_DOUBLE_EQ(thrust[8], 5.0 - 9 * 0.05);
@@ -172,7 +172,7 @@ TEST_F(ComputerTest, FiresOnAverageOnceInFiftyFrames) {
   for (int f = 0; f < 5000; ++f) {
     Random replay = p.random;
     const uint64_t before = p.random.Drawn();
-    ComputerStep(p, frame);
+    ComputerStep(p.match, p.input.InputState[ComputerDevice], p.random, frame.AiReleaseCounter);
     ASSERT_EQ(p.random.Drawn() - before, 1u);
     const int16_t button = ComputerRow()[Button2];
     ASSERT_EQ(button, replay.Next() < 0.02 ? 1 : 0);
@@ -211,7 +211,8 @@ TEST_F(ComputerTest, BattleMatchNeverTouchesTheComputersRow) {
   for (int c = 0; c < kControls; ++c) ComputerRow()[c] = static_cast<int16_t>(100 + c);
   Fire(1, 0, 200, 100);
   const uint64_t before = p.random.Drawn();
-  for (int f = 0; f < 30; ++f) ASSERT_TRUE(RunMatchFrame(p, frame));
+  for (int f = 0; f < 30; ++f)
+    ASSERT_TRUE(RunMatchFrame(p.match, frame, p.input, p.random, p.graphics, p.pacing, p.sound.Cues));
   for (int c = 0; c < kControls; ++c) EXPECT_EQ(ComputerRow()[c], 100 + c);
   // Only the shot's shake drew random numbers.
   EXPECT_EQ(p.random.Drawn() - before, 2u * 30u);

@@ -20,8 +20,8 @@ class DrawingTest : public MatchTest {
 };
 
 TEST_F(DrawingTest, TowerAtRestWithTheMarkerOverTheBase) {
-  DrawTower(p, 1);
-  DrawTower(p, 2);
+  DrawTower(p.graphics, p.random, p.match.Players[1], 1);
+  DrawTower(p.graphics, p.random, p.match.Players[2], 2);
   for (const int k : {1, 2}) {
     SCOPED_TRACE(k);
     const int x = k == 1 ? 30 : 540;
@@ -44,7 +44,7 @@ TEST_F(DrawingTest, TowerAtRestWithTheMarkerOverTheBase) {
 
 TEST_F(DrawingTest, MarkerFollowsTheSelection) {
   Player(1).selected = 2;
-  DrawTower(p, 1);
+  DrawTower(p.graphics, p.random, p.match.Players[1], 1);
   EXPECT_EQ(At(30, 356), Sheet(0, 0));
   EXPECT_EQ(At(30, 420), Sheet(0, 160));
 }
@@ -52,8 +52,8 @@ TEST_F(DrawingTest, MarkerFollowsTheSelection) {
 TEST_F(DrawingTest, AmmunitionIconPositions) {
   constexpr int kPlayer1[] = {13, 48, 83, 118, 153};
   constexpr int kPlayer2[] = {605, 570, 535, 500, 465};
-  DrawTower(p, 1);
-  DrawTower(p, 2);
+  DrawTower(p.graphics, p.random, p.match.Players[1], 1);
+  DrawTower(p.graphics, p.random, p.match.Players[2], 2);
   for (int d = 0; d < 5; ++d) {
     SCOPED_TRACE(d);
     EXPECT_EQ(At(kPlayer1[d], 10), Sheet(64, 64));
@@ -73,8 +73,8 @@ TEST_F(DrawingTest, NoAmmunitionNoIcons) {
   for (const int16_t ammo : {int16_t{0}, int16_t{-3}}) {
     Player(1).ammo = ammo;
     Player(2).ammo = ammo;
-    DrawTower(p, 1);
-    DrawTower(p, 2);
+    DrawTower(p.graphics, p.random, p.match.Players[1], 1);
+    DrawTower(p.graphics, p.random, p.match.Players[2], 2);
     for (int x = 0; x < 640; ++x) EXPECT_EQ(At(x, 20), 0) << x;
   }
 }
@@ -84,8 +84,8 @@ TEST_F(DrawingTest, NoAmmunitionNoIcons) {
 TEST_F(DrawingTest, HugeAmmunitionFillsTheRowToTheEdge) {
   Player(1).ammo = 30000;
   Player(2).ammo = 30000;
-  EXPECT_NO_THROW(DrawTower(p, 1));
-  EXPECT_NO_THROW(DrawTower(p, 2));
+  EXPECT_NO_THROW(DrawTower(p.graphics, p.random, p.match.Players[1], 1));
+  EXPECT_NO_THROW(DrawTower(p.graphics, p.random, p.match.Players[2], 2));
   EXPECT_NE(At(639, 26), 0);  // player 1's 18th icon reaches the right edge
   EXPECT_NE(At(0, 26), 0);    // player 2's 19th icon shows its right part at the left edge
 }
@@ -98,7 +98,7 @@ TEST_F(DrawingTest, ShotShakesByUpToFourPixels) {
     std::fill(back.Pixels(), back.Pixels() + back.Width() * back.Height(), uint16_t{0});
     Random replay = p.random;
     const uint64_t before = p.random.Drawn();
-    DrawTower(p, 1);
+    DrawTower(p.graphics, p.random, p.match.Players[1], 1);
     EXPECT_EQ(p.random.Drawn() - before, 2u);
     const int dx = static_cast<int>(5 * replay.Next());
     const int dy = static_cast<int>(5 * replay.Next());
@@ -115,13 +115,13 @@ TEST_F(DrawingTest, ShotShakesByUpToFourPixels) {
 TEST_F(DrawingTest, UnitAboveTheScreenIsNotDrawn) {
   Player(1).topUnit = 4;
   Player(1).units[4] = Unit{30, -32, 0};
-  DrawTower(p, 1);
+  DrawTower(p.graphics, p.random, p.match.Players[1], 1);
   for (int y = 0; y < 10; ++y) EXPECT_EQ(At(30, y), 0) << y;
   Player(1).units[4].y = -31.5;  // drawn from row floor(-31.5) = -32: still nothing
-  DrawTower(p, 1);
+  DrawTower(p.graphics, p.random, p.match.Players[1], 1);
   EXPECT_EQ(At(30, 0), 0);
   Player(1).units[4].y = -31;
-  DrawTower(p, 1);
+  DrawTower(p.graphics, p.random, p.match.Players[1], 1);
   EXPECT_EQ(At(30, 0), Sheet(0, 64 + 31));
 }
 

@@ -52,7 +52,7 @@ TEST_F(EffectTest, ParticleCountAndSizeByAge) {
     effect = Effect{300, 200, static_cast<int16_t>(c.age - 1), kTrue};
     Random replay = p.random;
     const uint64_t drawnBefore = p.random.Drawn();
-    UpdateEffects(p);
+    UpdateEffects(p.graphics, p.random, p.match.Effects);
     EXPECT_EQ(effect.age, c.age);
     EXPECT_EQ(p.random.Drawn() - drawnBefore, 3u * static_cast<uint64_t>(c.particles));
 
@@ -101,7 +101,7 @@ TEST_F(EffectTest, EffectAtTheRightEdgeIsFirstDrawnAtAge12) {
     SCOPED_TRACE(age);
     ClearBackBuffer();
     Random replay = p.random;
-    UpdateEffects(p);
+    UpdateEffects(p.graphics, p.random, p.match.Effects);
 
     // Exactly the particles lying wholly on the screen are drawn; the rest are refused, not clipped.
     std::vector<bool> expected(640 * 480, false);
@@ -133,13 +133,13 @@ TEST_F(EffectTest, EffectAtTheRightEdgeIsFirstDrawnAtAge12) {
 
 TEST_F(EffectTest, EffectLivesFor50Updates) {
   SpawnEffect(p.match, 300, 200);
-  for (int f = 1; f <= 49; ++f) UpdateEffects(p);
+  for (int f = 1; f <= 49; ++f) UpdateEffects(p.graphics, p.random, p.match.Effects);
   EXPECT_EQ(p.match.Effects[0].active, kTrue);
   const uint64_t before = p.random.Drawn();
-  UpdateEffects(p);
+  UpdateEffects(p.graphics, p.random, p.match.Effects);
   EXPECT_EQ(p.match.Effects[0].active, kFalse);
   EXPECT_EQ(p.random.Drawn() - before, 3u * 12u);  // drawn once more at age 50
-  UpdateEffects(p);
+  UpdateEffects(p.graphics, p.random, p.match.Effects);
   EXPECT_EQ(p.random.Drawn() - before, 3u * 12u);
 }
 
@@ -156,14 +156,14 @@ TEST_F(EffectTest, ThirtyActiveEffectsFillThePool) {
 
 TEST_F(EffectTest, EntriesFrom21OnCarryIntoTheNextMatch) {
   for (int e = 0; e < kEffectSlots; ++e) p.match.Effects[e] = Effect{100.0 + e, 200, static_cast<int16_t>(e), kTrue};
-  SetUpMatch(p, frame);
+  SetUpMatch(p.match, frame, p.input);
   for (int e = 0; e < kEffectSlots; ++e) {
     SCOPED_TRACE(e);
     EXPECT_EQ(p.match.Effects[e].active, e <= 20 ? kFalse : kTrue);
     EXPECT_EQ(p.match.Effects[e].age, e);
   }
   // Entry 30 is never filled but runs like the others.
-  UpdateEffects(p);
+  UpdateEffects(p.graphics, p.random, p.match.Effects);
   EXPECT_EQ(p.match.Effects[30].age, 31);
 }
 

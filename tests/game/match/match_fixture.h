@@ -16,17 +16,17 @@ class MatchTest : public ::testing::Test {
     // Start-up puts the players on the two key sets.
     p.input.PlayerDevice[1] = KeySet1;
     p.input.PlayerDevice[2] = KeySet2;
-    SetUpMatch(p, frame);
+    SetUpMatch(p.match, frame, p.input);
   }
 
   PlayerState& Player(int k) { return p.match.Players[k]; }
-  int16_t* Row(int k) { return p.input.InputState[p.input.PlayerDevice[k]]; }
+  InputRow& Row(int k) { return p.input.InputState[p.input.PlayerDevice[k]]; }
 
   // Both players' controls and physics, as step 5 of a frame.
   void StepControls(int frames = 1) {
     for (int f = 0; f < frames; ++f) {
-      ControlsStep(p, frame, 1);
-      ControlsStep(p, frame, 2);
+      ControlsStep(Player(1), Row(1), frame.PreviousButton2[1], 1, p.sound.Cues);
+      ControlsStep(Player(2), Row(2), frame.PreviousButton2[2], 2, p.sound.Cues);
     }
   }
 

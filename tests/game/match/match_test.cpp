@@ -25,7 +25,7 @@ TEST_F(MatchTest, SetUpStartsAfreshWhateverTheLastMatchLeft) {
     for (Unit& unit : player.units) unit = Unit{1, 2, 3};
     for (Shot& shot : player.shots) shot = Shot{1, 2, 3, kTrue};
   }
-  SetUpMatch(p, frame);
+  SetUpMatch(p.match, frame, p.input);
   for (const int k : {1, 2}) {
     SCOPED_TRACE(k);
     const PlayerState& player = Player(k);
@@ -51,7 +51,7 @@ TEST_F(MatchTest, SetUpStartsAfreshWhateverTheLastMatchLeft) {
 
 TEST_F(MatchTest, SetUpLeavesTheComputersRowAlone) {
   for (int c = 0; c < kControls; ++c) p.input.InputState[ComputerDevice][c] = static_cast<int16_t>(c + 1);
-  SetUpMatch(p, frame);
+  SetUpMatch(p.match, frame, p.input);
   for (int c = 0; c < kControls; ++c) EXPECT_EQ(p.input.InputState[ComputerDevice][c], c + 1);
 }
 
@@ -86,12 +86,12 @@ class PlayedMatchTest : public MatchTest {
 
   // Runs mode-menu frames until a match has been played and the menu has shown a few more.
   void PlayFromMenu(int16_t item) {
-    const MatchRunner runner = [this](Program& program) {
+    const MatchRunner runner = [this] {
       inMatch = true;
-      RunMatch(program);
+      p.PlayMatch();
       inMatch = false;
       ++matchesPlayed;
-      devicesAfterMatch = program.input.PlayerDevice[2];
+      devicesAfterMatch = p.input.PlayerDevice[2];
       headless.host.Keys().ReleaseAllKeys();
     };
     p.frontEnd.MenuCursor = 0;
@@ -101,9 +101,9 @@ class PlayedMatchTest : public MatchTest {
         Key(DIK_DOWN, false);
         Key(DIK_SLASH, true);
       }
-      ModeMenuFrame(p, runner);
+      ModeMenuFrame(p.Menus(), runner);
     }
-    for (int f = 0; f < 5; ++f) ModeMenuFrame(p, runner);
+    for (int f = 0; f < 5; ++f) ModeMenuFrame(p.Menus(), runner);
   }
 
   bool inMatch = false;
@@ -177,10 +177,10 @@ TEST_F(PlayedMatchTest, MatchesInARowStartWithFullTowers) {
     }
   };
   inMatch = true;
-  RunMatch(p);
+  p.PlayMatch();
   const int firstLength = matchFrames;
   matchFrames = 0;
-  RunMatch(p);
+  p.PlayMatch();
   // Nothing random reaches a battle's course but the shared sequence's effects: same script, same
   // length.
   EXPECT_EQ(matchFrames, firstLength);

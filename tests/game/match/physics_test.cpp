@@ -145,7 +145,7 @@ TEST_F(MatchTest, EveryButtonSourceFiresOncePerPress) {
       SCOPED_TRACE(std::string(source.name) + " player " + std::to_string(k));
       p.input.PlayerDevice[k] = source.device;
       p.input.PlayerDevice[3 - k] = 5;  // a row nobody writes
-      SetUpMatch(p, frame);
+      SetUpMatch(p.match, frame, p.input);
       Settle();
       const double unitY = Player(k).units[0].y;
 
@@ -186,7 +186,7 @@ TEST_F(MatchTest, ShotLeavesFromTheSelectedUnitAsItStoodBeforeThePhysics) {
 TEST_F(MatchTest, PressWithoutAmmunitionIsUsedUp) {
   for (const int16_t ammo : {int16_t{0}, int16_t{-1}}) {
     SCOPED_TRACE(ammo);
-    SetUpMatch(p, frame);
+    SetUpMatch(p.match, frame, p.input);
     Player(1).ammo = ammo;
     Row(1)[Button2] = 0x80;
     StepControls();
@@ -208,7 +208,7 @@ TEST_F(MatchTest, PressWithoutAmmunitionIsUsedUp) {
 
 TEST_F(MatchTest, ButtonHeldWhenTheMatchBeginsDoesNotFire) {
   Row(2)[Button2] = 0x80;
-  SetUpMatch(p, frame);
+  SetUpMatch(p.match, frame, p.input);
   StepControls(5);
   EXPECT_EQ(ShotsInFlight(2), 0);
   Row(2)[Button2] = 0;

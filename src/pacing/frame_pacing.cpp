@@ -1,5 +1,5 @@
 // Frame pacing.
-#include "app/frame_pacing.h"
+#include "pacing/frame_pacing.h"
 
 namespace zepa {
 

@@ -1,7 +1,7 @@
 // The frame wait: its return rule, the pump inside it, and the clock wrapping.
 #include <gtest/gtest.h>
 
-#include "app/frame_pacing.h"
+#include "pacing/frame_pacing.h"
 #include "platform/headless_host.h"
 
 namespace zepa {

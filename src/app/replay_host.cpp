@@ -1,0 +1,309 @@
+// The recording and replaying hosts.
+#include "app/replay_host.h"
+
+#include "input/keyboard_codes.h"
+
+namespace zepa {
+
+namespace {
+
+const char* TagName(ReplayTag tag) {
+  switch (tag) {
+    case ReplayTag::kKeyboard:
+      return "a keyboard read";
+    case ReplayTag::kJoysticksAttached:
+      return "the list of joysticks";
+    case ReplayTag::kJoystickRead:
+      return "a joystick read";
+    case ReplayTag::kJoystickConnected:
+      return "a joystick's connection";
+    case ReplayTag::kEventCreated:
+      return "the notification event";
+    case ReplayTag::kRefusal:
+      return "a joystick operation";
+    case ReplayTag::kWindowEvent:
+      return "a window event";
+    case ReplayTag::kAudioDevice:
+      return "the audio device";
+    case ReplayTag::kFrame:
+      return "a presented frame";
+    case ReplayTag::kCheckpoint:
+      return "a checkpoint";
+    case ReplayTag::kEnd:
+      return "the end of the session";
+  }
+  return "an unknown record";
+}
+
+}  // namespace
+
+// --- Recording ---
+
+bool RecordingHost::Open(const std::string& path, std::string& error) {
+  return writer_.Open(path, kChecksumTables, error);
+}
+
+void RecordingHost::SetWindowEvents(WindowEvents* events) {
+  events_ = events;
+  inner_.SetWindowEvents(events != nullptr ? this : nullptr);
+}
+
+// The game's own request (the quit chord, a click's handler) follows from what it read: replaying
+// the reads repeats it, so it is not recorded.
+void RecordingHost::CloseMainWindow() {
+  if (events_ == nullptr) return;
+  int16_t cancel = 0;
+  events_->Form_Unload(cancel);
+}
+
+void RecordingHost::Present(const uint16_t* pixels, int pitchPixels) {
+  inner_.Present(pixels, pitchPixels);
+  writer_.Frame();
+  ++frames_;
+  if (frames_ % kCheckpointIntervalFrames == 0 && checksums_) {
+    const StateChecksums sums = checksums_();
+    writer_.Checkpoint(sums);
+  }
+}
+
+bool RecordingHost::OpenAudioDevice(std::string& reason) {
+  const bool opened = inner_.OpenAudioDevice(reason);
+  writer_.AudioDevice(opened, reason);
+  return opened;
+}
+
+void RecordingHost::EndProcess(int status) {
+  writer_.End(status);
+  writer_.Close();
+  EndThrough(inner_, status);
+}
+
+void RecordingHost::GetKeyboardState(uint8_t state[256]) {
+  inner_.Input().GetKeyboardState(state);
+  writer_.Keyboard(state);
+}
+
+std::vector<HostJoystick> RecordingHost::AttachedJoysticks() {
+  std::vector<HostJoystick> joysticks = inner_.Input().AttachedJoysticks();
+  writer_.JoysticksAttached(joysticks);
+  return joysticks;
+}
+
+bool RecordingHost::ReadJoystick(int slot, HostJoystickReading& reading) {
+  const bool connected = inner_.Input().ReadJoystick(slot, reading);
+  writer_.JoystickRead(slot, connected, reading);
+  return connected;
+}
+
+bool RecordingHost::JoystickConnected(int slot) {
+  const bool connected = inner_.Input().JoystickConnected(slot);
+  writer_.JoystickConnected(slot, connected);
+  return connected;
+}
+
+int32_t RecordingHost::CreateJoystickEvent() {
+  const int32_t id = inner_.Input().CreateJoystickEvent();
+  writer_.EventCreated(id);
+  return id;
+}
+
+void RecordingHost::SetJoystickNotification(int slot, int32_t eventId) {
+  inner_.Input().SetJoystickNotification(slot, eventId);
+}
+
+void RecordingHost::SignalJoystickEvent(int32_t eventId) { inner_.Input().SignalJoystickEvent(eventId); }
+
+bool RecordingHost::TakeJoystickSignal(int32_t& eventId) { return inner_.Input().TakeJoystickSignal(eventId); }
+
+int32_t RecordingHost::JoystickRefusal(int slot, std::string_view operation) {
+  const int32_t refusal = inner_.Input().JoystickRefusal(slot, operation);
+  writer_.Refusal(refusal);
+  return refusal;
+}
+
+void RecordingHost::Form_Click() {
+  writer_.WindowEvent(WindowEventKind::kClick);
+  events_->Form_Click();
+}
+
+void RecordingHost::Form_Unload(int16_t& cancel) {
+  writer_.WindowEvent(WindowEventKind::kClose);
+  events_->Form_Unload(cancel);
+}
+
+void RecordingHost::DirectXEvent_DXCallback(int32_t eventId) {
+  writer_.WindowEvent(WindowEventKind::kJoystick, eventId);
+  events_->DirectXEvent_DXCallback(eventId);
+}
+
+// --- Replaying ---
+
+void ReplayingHost::SetWindowEvents(WindowEvents* events) {
+  events_ = events;
+  inner_.SetWindowEvents(events != nullptr ? this : nullptr);
+}
+
+void ReplayingHost::PumpMessages() {
+  inner_.PumpMessages();
+  if (pumping_ || events_ == nullptr) return;  // handlers never run nested, as in any pump
+  pumping_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{pumping_};
+  // Nothing else is read between the pumps of one wait, so every window event recorded before the
+  // next read is delivered now.
+  while (NextIs(ReplayTag::kWindowEvent)) {
+    const ReplayRecord& record = replay_.records[next_++];
+    switch (static_cast<WindowEventKind>(record.value)) {
+      case WindowEventKind::kClick:
+        events_->Form_Click();
+        break;
+      case WindowEventKind::kClose: {
+        int16_t cancel = 0;
+        events_->Form_Unload(cancel);
+        break;
+      }
+      case WindowEventKind::kJoystick:
+        events_->DirectXEvent_DXCallback(record.extra);
+        break;
+    }
+  }
+}
+
+void ReplayingHost::CloseMainWindow() {
+  if (events_ == nullptr) return;
+  int16_t cancel = 0;
+  events_->Form_Unload(cancel);
+}
+
+void ReplayingHost::Present(const uint16_t* pixels, int pitchPixels) {
+  inner_.Present(pixels, pitchPixels);
+  Take(ReplayTag::kFrame, "a presented frame");
+  ++outcome_.frames;
+  if (!NextIs(ReplayTag::kCheckpoint)) return;
+  const ReplayRecord& record = replay_.records[next_++];
+  if (!checksums_) return;
+  const StateChecksums sums = checksums_();
+  for (size_t t = 0; t < record.count; ++t) {
+    const std::string& name = replay_.tableNames[t];
+    for (size_t ours = 0; ours < kChecksumTables.size(); ++ours) {
+      if (kChecksumTables[ours] != name) continue;
+      if (sums[ours] != replay_.checksums[record.first + t]) OutOfStep("the table " + name + " differs");
+    }
+  }
+  ++outcome_.checkpoints;
+}
+
+bool ReplayingHost::OpenAudioDevice(std::string& reason) {
+  // The real device is still opened for whatever plays while watching; the game sees what the
+  // session saw.
+  std::string ignored;
+  inner_.OpenAudioDevice(ignored);
+  const ReplayRecord& record = Take(ReplayTag::kAudioDevice, TagName(ReplayTag::kAudioDevice));
+  reason = replay_.reasons[record.first];
+  return record.value != 0;
+}
+
+void ReplayingHost::EndProcess(int status) {
+  if (mode_ == Mode::kVerify && !playerLeaving_) {
+    const ReplayRecord& record = Take(ReplayTag::kEnd, "the end of the session");
+    if (record.value != status) {
+      OutOfStep("the session ended with status " + std::to_string(record.value) + ", the replay with " +
+                std::to_string(status));
+    }
+  }
+  outcome_.reachedEnd = true;
+  EndThrough(inner_, status);
+}
+
+void ReplayingHost::GetKeyboardState(uint8_t state[256]) {
+  const ReplayRecord& record = Take(ReplayTag::kKeyboard, TagName(ReplayTag::kKeyboard));
+  for (uint32_t i = 0; i < record.count; ++i) {
+    const KeyChange change = replay_.keyChanges[record.first + i];
+    keys_[change.key] = change.state;
+  }
+  for (int k = 0; k < 256; ++k) state[k] = keys_[static_cast<size_t>(k)];
+  if (mode_ != Mode::kWatch) return;
+  // The player may leave with left Alt+F4; the game maps neither key to anything else, so the
+  // session's tables are not touched by them.
+  uint8_t real[256] = {};
+  inner_.Input().GetKeyboardState(real);
+  if ((real[DIK_LMENU] & real[DIK_F4]) != 0) {
+    playerLeaving_ = true;
+    state[DIK_LMENU] |= real[DIK_LMENU];
+    state[DIK_F4] |= real[DIK_F4];
+  }
+}
+
+std::vector<HostJoystick> ReplayingHost::AttachedJoysticks() {
+  const ReplayRecord& record = Take(ReplayTag::kJoysticksAttached, TagName(ReplayTag::kJoysticksAttached));
+  const auto first = replay_.joysticks.begin() + record.first;
+  return {first, first + record.count};
+}
+
+bool ReplayingHost::ReadJoystick(int slot, HostJoystickReading& reading) {
+  const ReplayRecord& record = Take(ReplayTag::kJoystickRead, TagName(ReplayTag::kJoystickRead));
+  if (record.value != slot) OutOfStep("joystick " + std::to_string(slot) + " was read where the session read another");
+  if (record.extra == 0) return false;
+  reading = replay_.readings[record.first];
+  return true;
+}
+
+bool ReplayingHost::JoystickConnected(int slot) {
+  const ReplayRecord& record = Take(ReplayTag::kJoystickConnected, TagName(ReplayTag::kJoystickConnected));
+  if (record.value != slot)
+    OutOfStep("joystick " + std::to_string(slot) + " was asked for where the session asked for another");
+  return record.extra != 0;
+}
+
+int32_t ReplayingHost::CreateJoystickEvent() {
+  return Take(ReplayTag::kEventCreated, TagName(ReplayTag::kEventCreated)).value;
+}
+
+int32_t ReplayingHost::JoystickRefusal(int /*slot*/, std::string_view /*operation*/) {
+  return Take(ReplayTag::kRefusal, TagName(ReplayTag::kRefusal)).value;
+}
+
+void ReplayingHost::Form_Click() {
+  if (mode_ != Mode::kWatch || events_ == nullptr) return;
+  playerLeaving_ = true;
+  events_->Form_Click();
+}
+
+void ReplayingHost::Form_Unload(int16_t& cancel) {
+  if (mode_ != Mode::kWatch || events_ == nullptr) return;
+  playerLeaving_ = true;
+  events_->Form_Unload(cancel);
+}
+
+const ReplayRecord& ReplayingHost::Take(ReplayTag tag, const char* asked) {
+  if (next_ >= replay_.records.size()) RanOut();
+  const ReplayRecord& record = replay_.records[next_];
+  if (record.tag != tag) {
+    OutOfStep(std::string("the game asked for ") + asked + " where the session had " + TagName(record.tag));
+  }
+  ++next_;
+  return record;
+}
+
+void ReplayingHost::OutOfStep(const std::string& what) {
+  outcome_.desync = "frame " + std::to_string(outcome_.frames) + ": " + what;
+  next_ = replay_.records.size();
+  inner_.WriteError(std::string(kAppTitle) + ": the replay went out of step at " + outcome_.desync);
+  EndThrough(inner_, kDesyncStatus);
+}
+
+void ReplayingHost::RanOut() {
+  if (ranOut_ || mode_ == Mode::kVerify || events_ == nullptr) {
+    // A recording cut short (its game was killed) verifies as far as it goes.
+    outcome_.reachedEnd = false;
+    EndThrough(inner_, 0);
+  }
+  ranOut_ = true;
+  int16_t cancel = 0;
+  events_->Form_Unload(cancel);
+  EndThrough(inner_, 0);
+}
+
+}  // namespace zepa

@@ -1,0 +1,159 @@
+// Recording and playing back sessions at the door between the game and the machine: a recording
+// host passes every call through and writes what the game read from outside; a replaying host
+// serves those reads from a replay, so the game runs exactly as it ran, frame for frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/replay_format.h"
+#include "app/state_checksum.h"
+#include "platform/host.h"
+
+namespace zepa {
+
+// Passes everything to another host; the recording and replaying hosts change only what they must.
+class ForwardingHost : public Host {
+ public:
+  explicit ForwardingHost(Host& inner) : inner_(inner) {}
+
+  void SetWindowEvents(WindowEvents* events) override { inner_.SetWindowEvents(events); }
+  void PumpMessages() override { inner_.PumpMessages(); }
+  void CloseMainWindow() override { inner_.CloseMainWindow(); }
+  uint32_t timeGetTime() override { return inner_.timeGetTime(); }
+  void SleepMs(uint32_t ms) override { inner_.SleepMs(ms); }
+  void OpenDisplay() override { inner_.OpenDisplay(); }
+  void ShowMainWindow() override { inner_.ShowMainWindow(); }
+  void Present(const uint16_t* pixels, int pitchPixels) override { inner_.Present(pixels, pitchPixels); }
+  void ReleaseDisplay() override { inner_.ReleaseDisplay(); }
+  std::string ProgramFolder() override { return inner_.ProgramFolder(); }
+  std::vector<std::string> PictureFolders() override { return inner_.PictureFolders(); }
+  Picture LoadPicture(const std::string& path) override { return inner_.LoadPicture(path); }
+  HostInput& Input() override { return inner_.Input(); }
+  bool OpenAudioDevice(std::string& reason) override { return inner_.OpenAudioDevice(reason); }
+  // What plays is not part of a session: sound never changes a frame or a random draw.
+  HostAudio& Audio() override { return inner_.Audio(); }
+  void ShowMessageBox(std::string_view text, std::string_view title) override { inner_.ShowMessageBox(text, title); }
+  void WriteError(std::string_view text) override { inner_.WriteError(text); }
+  [[noreturn]] void EndProcess(int status) override { EndThrough(inner_, status); }
+
+ protected:
+  // Ends the process through another host. Its EndProcess never returns; the throw after it only
+  // says so to the compiler, which does not carry [[noreturn]] through a virtual call.
+  [[noreturn]] static void EndThrough(Host& host, int status) {
+    host.EndProcess(status);
+    throw ProcessEnd{status};
+  }
+
+  Host& inner_;
+};
+
+class RecordingHost final : public ForwardingHost, private HostInput, private WindowEvents {
+ public:
+  explicit RecordingHost(Host& inner) : ForwardingHost(inner) {}
+
+  // Creates the replay file; false with `error` naming it when it cannot be written.
+  bool Open(const std::string& path, std::string& error);
+  // Where the checkpoints' checksums come from; set once the program exists.
+  void SetChecksumSource(std::function<StateChecksums()> source) { checksums_ = std::move(source); }
+
+  void SetWindowEvents(WindowEvents* events) override;
+  void CloseMainWindow() override;
+  void Present(const uint16_t* pixels, int pitchPixels) override;
+  HostInput& Input() override { return *this; }
+  bool OpenAudioDevice(std::string& reason) override;
+  [[noreturn]] void EndProcess(int status) override;
+
+ private:
+  // HostInput, recorded.
+  void GetKeyboardState(uint8_t state[256]) override;
+  std::vector<HostJoystick> AttachedJoysticks() override;
+  bool ReadJoystick(int slot, HostJoystickReading& reading) override;
+  bool JoystickConnected(int slot) override;
+  int32_t CreateJoystickEvent() override;
+  void SetJoystickNotification(int slot, int32_t eventId) override;
+  void SignalJoystickEvent(int32_t eventId) override;
+  bool TakeJoystickSignal(int32_t& eventId) override;
+  int32_t JoystickRefusal(int slot, std::string_view operation) override;
+
+  // WindowEvents: what the inner host's pump dispatches, recorded on the way to the game.
+  void Form_Click() override;
+  void Form_Unload(int16_t& cancel) override;
+  void DirectXEvent_DXCallback(int32_t eventId) override;
+
+  ReplayWriter writer_;
+  WindowEvents* events_ = nullptr;
+  std::function<StateChecksums()> checksums_;
+  uint64_t frames_ = 0;
+};
+
+class ReplayingHost final : public ForwardingHost, private HostInput, private WindowEvents {
+ public:
+  enum class Mode {
+    // In the window at normal speed: only the ways out (click, close, left Alt+F4) are the
+    // player's; the session ends when the replay does.
+    kWatch,
+    // Headless, checking every checkpoint: the first difference ends the run.
+    kVerify,
+  };
+  // What ended a replay early; empty while it is in step.
+  struct Outcome {
+    std::string desync;
+    uint64_t frames = 0;
+    uint64_t checkpoints = 0;
+    bool reachedEnd = false;
+  };
+  // The status the process ends with when the replay goes out of step.
+  static constexpr int kDesyncStatus = 3;
+
+  ReplayingHost(Host& inner, const Replay& replay, Mode mode) : ForwardingHost(inner), replay_(replay), mode_(mode) {}
+
+  void SetChecksumSource(std::function<StateChecksums()> source) { checksums_ = std::move(source); }
+  const Outcome& Result() const { return outcome_; }
+
+  void SetWindowEvents(WindowEvents* events) override;
+  void PumpMessages() override;
+  void CloseMainWindow() override;
+  void Present(const uint16_t* pixels, int pitchPixels) override;
+  HostInput& Input() override { return *this; }
+  bool OpenAudioDevice(std::string& reason) override;
+  [[noreturn]] void EndProcess(int status) override;
+
+ private:
+  void GetKeyboardState(uint8_t state[256]) override;
+  std::vector<HostJoystick> AttachedJoysticks() override;
+  bool ReadJoystick(int slot, HostJoystickReading& reading) override;
+  bool JoystickConnected(int slot) override;
+  int32_t CreateJoystickEvent() override;
+  void SetJoystickNotification(int /*slot*/, int32_t /*eventId*/) override {}
+  void SignalJoystickEvent(int32_t /*eventId*/) override {}
+  bool TakeJoystickSignal(int32_t& /*eventId*/) override { return false; }
+  int32_t JoystickRefusal(int slot, std::string_view operation) override;
+
+  // The real window's events: in watch mode a click or a close request is the player's way out.
+  void Form_Click() override;
+  void Form_Unload(int16_t& cancel) override;
+  void DirectXEvent_DXCallback(int32_t /*eventId*/) override {}
+
+  // The next record, which must carry `tag`; ends the run when the recording says otherwise.
+  const ReplayRecord& Take(ReplayTag tag, const char* asked);
+  [[noreturn]] void OutOfStep(const std::string& what);
+  // The recording is used up: the session ends as a close would end it.
+  [[noreturn]] void RanOut();
+  bool NextIs(ReplayTag tag) const { return next_ < replay_.records.size() && replay_.records[next_].tag == tag; }
+
+  const Replay& replay_;
+  Mode mode_;
+  size_t next_ = 0;
+  WindowEvents* events_ = nullptr;
+  std::function<StateChecksums()> checksums_;
+  std::array<uint8_t, 256> keys_{};
+  bool pumping_ = false;
+  bool playerLeaving_ = false;
+  bool ranOut_ = false;
+  Outcome outcome_;
+};
+
+}  // namespace zepa

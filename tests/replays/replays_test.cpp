@@ -1,0 +1,131 @@
+// The committed replays of real play (see README.md beside this file): each one verifies headless
+// at every checkpoint and holds what it was recorded for, and a table of golden frames drawn from
+// them guards the pictures. After a deliberate change to what the screens show, rewrite the golden
+// frames with
+//   ZEPA_UPDATE_REFERENCE=1 <build>/tests/replays/zepa_replay_tests --gtest_filter='GoldenFrames*'
+// and commit tests/replays/golden/.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/replay_format.h"
+#include "platform/headless_host.h"
+#include "png_reader.h"
+#include "png_writer.h"
+#include "replay_check.h"
+#include "scripted_run.h"
+
+namespace zepa {
+namespace {
+
+const std::filesystem::path kReplays = ZEPA_REPLAYS_DIR;
+
+Replay LoadCommitted(const std::string& name) {
+  Replay replay;
+  std::string error;
+  EXPECT_TRUE(LoadReplay((kReplays / name).string(), replay, error)) << error;
+  return replay;
+}
+
+struct Expected {
+  const char* file;
+  // What the session held, as zepa_simulate --verify describes it.
+  const char* description;
+};
+
+class CommittedReplay : public ::testing::TestWithParam<Expected> {};
+
+TEST_P(CommittedReplay, VerifiesAtEveryCheckpointAndHoldsWhatItWasRecordedFor) {
+  const Expected& expected = GetParam();
+  const Replay replay = LoadCommitted(expected.file);
+  const ReplayCheck check = CheckReplay(replay, ZEPA_ASSETS_DIR);
+  EXPECT_TRUE(check.Passed()) << check.outcome.desync;
+  EXPECT_TRUE(check.outcome.reachedEnd);
+  EXPECT_EQ(check.outcome.frames, replay.frames);
+  EXPECT_EQ(check.outcome.checkpoints, replay.frames / kCheckpointIntervalFrames);
+  EXPECT_EQ(Describe(check), expected.description);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replays, CommittedReplay,
+    ::testing::ValuesIn(std::vector<Expected>{
+        {"single_won_and_lost.zrp",
+         "SINGLE won by player 2 (3 hits); SINGLE won by player 2 (9 "
+         "hits); SINGLE won by player 1 (3 hits); SINGLE won by player 1 "
+         "(17 hits); SINGLE won by player 2 (3 hits); SINGLE unfinished "
+         "(7 hits); most effects 4, frames with two hits 0, device "
+         "changes kept 0"},
+        {"battle_both_firing.zrp",
+         "BATTLE won by player 1 (75 hits); BATTLE unfinished (33 hits); "
+         "most effects 4, frames with two hits 1, device changes kept 0"},
+        {"single_long_rally.zrp",
+         "SINGLE unfinished (109 hits); most effects 5, frames with two hits 0, device changes kept 0"},
+        {"option_every_device.zrp", "most effects 0, frames with two hits 0, device changes kept 1"},
+    }),
+    [](const auto& param) {
+      std::string name = param.param.file;
+      name = name.substr(0, name.find('.'));
+      return name;
+    });
+
+struct Golden {
+  const char* name;
+  const char* replay;
+  uint64_t frame;
+};
+
+class GoldenFrames : public ::testing::TestWithParam<Golden> {};
+
+std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_P(GoldenFrames, MatchPixelForPixel) {
+  const Golden& golden = GetParam();
+  const Replay replay = LoadCommitted(golden.replay);
+  tools::RgbImage actual;
+  CheckReplay(replay, ZEPA_ASSETS_DIR, [&](uint64_t frame, const HeadlessHost& host, const Program&) {
+    if (frame == golden.frame) actual = tools::FrameToRgb(host.LastFrame());
+  });
+  ASSERT_FALSE(actual.rgb.empty()) << "the replay has no frame " << golden.frame;
+  const std::filesystem::path path = kReplays / "golden" / (std::string(golden.name) + ".png");
+  const char* update = std::getenv("ZEPA_UPDATE_REFERENCE");
+  if (update != nullptr && std::string(update) == "1") {
+    std::filesystem::create_directories(path.parent_path());
+    tools::WriteBytes(path.string(), tools::EncodePng(actual.width, actual.height, actual.rgb));
+    GTEST_SKIP() << "rewrote " << path;
+  }
+  const test::PngImage expected = test::DecodePng(ReadAll(path));
+  ASSERT_EQ(expected.width, actual.width);
+  ASSERT_EQ(expected.height, actual.height);
+  size_t differing = 0;
+  size_t first = 0;
+  for (size_t i = 0; i < actual.rgb.size(); i += 3) {
+    if (actual.rgb[i] != expected.rgb[i] || actual.rgb[i + 1] != expected.rgb[i + 1] ||
+        actual.rgb[i + 2] != expected.rgb[i + 2]) {
+      if (differing++ == 0) first = i / 3;
+    }
+  }
+  EXPECT_EQ(differing, 0u) << "first differing pixel at (" << first % static_cast<size_t>(actual.width) << ", "
+                           << first / static_cast<size_t>(actual.width) << ")";
+}
+
+INSTANTIATE_TEST_SUITE_P(Replays, GoldenFrames,
+                         ::testing::ValuesIn(std::vector<Golden>{
+                             {"mode_menu", "option_every_device.zrp", 20},
+                             {"panel_swap_in", "option_every_device.zrp", 135},
+                             {"option_screen", "option_every_device.zrp", 260},
+                             {"curtain", "single_won_and_lost.zrp", 58},
+                             {"match_at_rest", "single_won_and_lost.zrp", 120},
+                             {"match_shots_and_effects", "battle_both_firing.zrp", 900},
+                         }),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace zepa

@@ -1,0 +1,134 @@
+// Headless replay checking, and what a session held.
+#include "replay_check.h"
+
+#include <cstdlib>
+
+#include "app/form1.h"
+#include "app/program.h"
+#include "input/keyboard_codes.h"
+#include "platform/headless_host.h"
+
+namespace zepa {
+
+namespace {
+
+// Follows the match tables from frame to frame. The tables outlive a match, so a match's last
+// state stands until the next one is set up with three units above each base.
+class MatchTracker {
+ public:
+  explicit MatchTracker(ReplayCheck& check) : check_(check) {}
+
+  void OnFrame(const Program& p) {
+    const int top1 = p.match.Players[1].topUnit;
+    const int top2 = p.match.Players[2].topUnit;
+    const bool fresh = top1 == 3 && top2 == 3 && (top1 != last1_ || top2 != last2_ || !inMatch_);
+    const bool singleNow = p.input.PlayerDevice[2] == ComputerDevice;
+    if (fresh && p.match.Players[1].ammo == 5 && p.match.Players[2].ammo == 5 && AllShotsIdle(p)) {
+      Close();
+      check_.matches.push_back({singleNow, 0, 0});
+      inMatch_ = true;
+    }
+    // Every hit starts an effect, which has aged once by the time the frame is shown.
+    int effects = 0;
+    int newEffects = 0;
+    for (const Effect& e : p.match.Effects) {
+      effects += e.active == kTrue ? 1 : 0;
+      newEffects += e.active == kTrue && e.age == 1 ? 1 : 0;
+    }
+    if (inMatch_) {
+      check_.matches.back().hits += newEffects;
+      if (newEffects >= 2) ++check_.twoHitFrames;
+    }
+    if (effects > check_.mostEffects) check_.mostEffects = effects;
+    if (p.input.PlayerDevice[1] != device1_ || p.input.PlayerDevice[2] != device2_) {
+      // The computer's turn as player 2 in a single-player match is no choice of the players.
+      if (!singleNow && !wasSingle_) ++check_.deviceChanges;
+      device1_ = p.input.PlayerDevice[1];
+      device2_ = p.input.PlayerDevice[2];
+    }
+    wasSingle_ = singleNow;
+    last1_ = top1;
+    last2_ = top2;
+  }
+
+  // The match's last state: the loser kept only its base, the winner all the rest.
+  void Close() {
+    if (!inMatch_) return;
+    MatchSummary& m = check_.matches.back();
+    if (last1_ == 0 && last2_ == 6) m.winner = 2;
+    if (last2_ == 0 && last1_ == 6) m.winner = 1;
+    inMatch_ = false;
+  }
+
+ private:
+  static bool AllShotsIdle(const Program& p) {
+    for (int k = 1; k <= 2; ++k) {
+      for (const Shot& s : p.match.Players[k].shots) {
+        if (s.active == kTrue) return false;
+      }
+    }
+    return true;
+  }
+
+  ReplayCheck& check_;
+  bool inMatch_ = false;
+  bool wasSingle_ = false;
+  int last1_ = 0;
+  int last2_ = 0;
+  int16_t device1_ = KeySet1;
+  int16_t device2_ = KeySet2;
+};
+
+}  // namespace
+
+ReplayCheck CheckReplay(const Replay& replay, const std::string& assetsFolder, const ReplayFrameHook& afterFrame) {
+  HeadlessHost host(assetsFolder);
+  host.SetCaptureFrames(static_cast<bool>(afterFrame));
+  ReplayingHost replaying(host, replay, ReplayingHost::Mode::kVerify);
+  ReplayCheck check;
+  MatchTracker tracker(check);
+  check.status = RunGame(replaying, [&](Program& program) {
+    replaying.SetChecksumSource([&program] { return ComputeChecksums(program); });
+    host.SetFrameHook([&](uint64_t frame) {
+      tracker.OnFrame(program);
+      if (afterFrame) afterFrame(frame, host, program);
+    });
+  });
+  tracker.Close();
+  check.outcome = replaying.Result();
+  return check;
+}
+
+std::string Describe(const ReplayCheck& check) {
+  std::string text;
+  for (const MatchSummary& m : check.matches) {
+    text += m.single ? "SINGLE" : "BATTLE";
+    text += m.winner == 0 ? " unfinished" : (m.winner == 1 ? " won by player 1" : " won by player 2");
+    text += " (" + std::to_string(m.hits) + " hits); ";
+  }
+  text += "most effects " + std::to_string(check.mostEffects) + ", frames with two hits " +
+          std::to_string(check.twoHitFrames) + ", device changes kept " + std::to_string(check.deviceChanges);
+  return text;
+}
+
+int RecordScriptedSession(const std::string& path, const std::string& assetsFolder, uint64_t frames,
+                          std::string& error) {
+  HeadlessHost host(assetsFolder);
+  host.SetCaptureFrames(false);
+  RecordingHost recording(host);
+  if (!recording.Open(path, error)) return -1;
+  host.SetFrameHook([&](uint64_t frame) {
+    HeadlessInput& keys = host.Keys();
+    keys.SetKey(DIK_DOWN, frame == 5);
+    keys.SetKey(DIK_SLASH, frame == 40 || (frame > 60 && frame % 7 == 0));
+    keys.SetKey(DIK_X, frame > 60 && frame % 11 == 0);
+    keys.SetKey(DIK_Z, frame > 60 && frame % 90 < 20);
+    keys.SetKey(DIK_UP, frame > 60 && frame % 50 == 0);
+    if (frame == frames) host.QueueClick();
+  });
+  return RunGame(recording, [&](Program& program) {
+    recording.SetChecksumSource([&program] { return ComputeChecksums(program); });
+  });
+}
+
+}  // namespace zepa
