@@ -86,18 +86,19 @@ void AddTone(Samples& out, double at, double length, const std::function<double(
   }
 }
 
-// Noise through a one-pole low-pass whose cut-off follows `hz(t)`.
+// Noise through a two-pole low-pass whose cut-off follows `hz(t)`: air rather than hiss.
 void AddNoise(Samples& out, Noise& noise, double at, double length, const std::function<double(double)>& hz,
               const std::function<double(double)>& level) {
   const int start = Frames(at), n = Frames(length);
   if (static_cast<int>(out.size()) < start + n) out.resize(static_cast<std::size_t>(start + n), 0.0);
-  double low = 0;
+  double low = 0, lower = 0;
   for (int i = 0; i < n; ++i) {
     const double t = static_cast<double>(i) / kRate;
     const double w = kTwoPi * hz(t) / kRate;
     const double a = w / (1 + w);
     low += a * (noise.Next() - low);
-    out[static_cast<std::size_t>(start + i)] += low * level(t) * Edges(t, length, 0.003, 0.01);
+    lower += a * (low - lower);
+    out[static_cast<std::size_t>(start + i)] += lower * level(t) * Edges(t, length, 0.003, 0.01);
   }
 }
 
@@ -308,16 +309,16 @@ Samples Shot1() { return Shot(96); }
 Samples Shot2() { return Shot(89); }
 
 constexpr Effect kEffects[] = {
-    {"sfx_cursor.wav", CursorStep, 0.35},
+    {"sfx_cursor.wav", CursorStep, 0.45},
     {"sfx_choice.wav", Choice, 0.5},
-    {"sfx_device.wav", DeviceChange, 0.45},
-    {"sfx_panel.wav", PanelSwap, 0.4},
-    {"sfx_curtain.wav", Curtain, 0.5},
+    {"sfx_device.wav", DeviceChange, 0.5},
+    {"sfx_panel.wav", PanelSwap, 0.5},
+    {"sfx_curtain.wav", Curtain, 0.55},
     {"sfx_shot1.wav", Shot1, 0.55},
     {"sfx_shot2.wav", Shot2, 0.55},
     {"sfx_hit.wav", Hit, 0.8},
     {"sfx_drop.wav", UnitDrop, 0.6},
-    {"sfx_refused.wav", ShotRefused, 0.4},
+    {"sfx_refused.wav", ShotRefused, 0.5},
     {"sfx_win_left.wav", LeftTowerWins, 0.6},
     {"sfx_win_right.wav", RightTowerWins, 0.6},
     {"sfx_win_computer.wav", ComputerWins, 0.6},
