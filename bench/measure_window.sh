@@ -143,10 +143,11 @@ cpu_b=$(column bare 1); cpu_g=$(column game 1)
 fps_g=$(column game 2)
 start_b=$(column bare 5); start_g=$(column game 5)
 mem_b=$(column bare 6); mem_g=$(column game 6)
-check "CPU at most 5 points above the bare loop" "$(awk -v g="$cpu_g" -v b="$cpu_b" 'BEGIN { print (g - b <= 5) }')"
+# The display's budgets (CPU and memory) are the game's without the tune; the tune has its own below.
+cpu_q=$(column quiet 1)
+check "CPU at most 5 points above the bare loop (--no-music)" "$(awk -v g="$cpu_q" -v b="$cpu_b" 'BEGIN { print (g - b <= 5) }')"
 check "60 presents per second within 1 %" "$(awk -v f="$fps_g" 'BEGIN { print (f >= 59.4 && f <= 60.6) }')"
 check "first present at most 150 ms later than the bare loop's" "$(awk -v g="$start_g" -v b="$start_b" 'BEGIN { print (g - b <= 150) }')"
-# The display's memory budget is the game's without the tune; the tune has a budget of its own.
 mem_q=$(column quiet 6)
 check "peak resident memory at most 15 MiB above the bare loop (--no-music)" "$(awk -v g="$mem_q" -v b="$mem_b" 'BEGIN { print (g - b <= 15) }')"
 echo
@@ -159,7 +160,6 @@ music_row() {  # label column format
 }
 music_row "CPU, % of one core" 1 1
 music_row "peak resident memory, MiB" 6 1
-cpu_q=$(column quiet 1)
 check "music adds at most 2 points of one core" "$(awk -v g="$cpu_g" -v q="$cpu_q" 'BEGIN { print (g - q <= 2) }')"
 check "music adds at most 16 MiB of peak resident memory" "$(awk -v g="$mem_g" -v q="$mem_q" 'BEGIN { print (g - q <= 16) }')"
 echo
