@@ -9,8 +9,8 @@ cd "$(dirname "$0")"
 need_packages g++ cmake make libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick \
   dpkg-dev file clang libclang-rt-dev clang-format
 # The end-to-end suite reads window geometry and properties and needs fonts for message boxes;
-# the desktop entry is validated.
-need_packages x11-utils xfonts-base desktop-file-utils
+# the desktop entry, the metainfo, the manual page and the package are checked by their own tools.
+need_packages x11-utils xfonts-base desktop-file-utils appstream groff-base man-db lintian
 jobs=$(nproc)
 
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPA_WERROR=ON -DZEPA_BUILD_BENCH=ON >/dev/null

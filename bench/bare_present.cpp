@@ -1,7 +1,7 @@
-// The bare presenting loop the window measurement compares the game with: a 640 x 480 window
-// that presents an empty RGB565 frame 60 times a second through the same kind of renderer and
-// streaming texture as the game, sleeping between frames, and draws nothing else. It ends on a
-// quit event (the window closed, or SIGINT / SIGTERM, which SDL turns into one).
+// The bare presenting loop the window measurement compares the game with: a fullscreen window
+// that presents an empty 640 x 480 RGB565 frame scaled to the screen 60 times a second through the same kind of
+// renderer and streaming texture as the game, sleeping between frames, and draws nothing else. It ends on a quit event
+// (the window closed, or SIGINT / SIGTERM, which SDL turns into one).
 #include <SDL.h>
 
 #include <chrono>
@@ -19,8 +19,11 @@ int main() {
     std::fprintf(stderr, "bare_present: %s\n", SDL_GetError());
     return 1;
   }
-  // Opened hidden and shown once everything is made, as the game does.
-  SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+  // Opened hidden and shown once everything is made, as the game does, and the size of the
+  // display, so that it presents at the whole screen's size even without a window manager.
+  SDL_Rect bounds{0, 0, kWidth, kHeight};
+  SDL_GetDisplayBounds(0, &bounds);
+  SDL_Window* window = SDL_CreateWindow("bare", bounds.x, bounds.y, bounds.w, bounds.h,
                                         SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN_DESKTOP);
   SDL_Renderer* renderer = window != nullptr
                                ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)

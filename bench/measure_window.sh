@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Measures the real game window under Xvfb against the bare presenting loop (bare_present.cpp) in
 # the same X server and the same run: the game idling in the mode menu, and the bare loop that
-# only presents an empty 640 x 480 frame 60 times a second. The game is measured a second time
-# with --no-music in the same rounds, so the tune's own cost (FluidSynth playing it through the
-# mixer on SDL's dummy audio driver, which pulls samples in real time) is the difference.
+# only presents an empty 640 x 480 frame 60 times a second, both fullscreen at the screen's size.
+# The game is measured a second time with --no-music in the same rounds, so the tune's own cost
+# (FluidSynth playing it through the mixer on SDL's dummy audio driver, which pulls samples in real
+# time) is the difference.
 #   bench/measure_window.sh [ROUNDS]     (default 3; the two programs take turns, round by round)
+#   ZEPA_BENCH_SCREEN=WxH                the X server's screen (default 1920x1080, where the game
+#                                        scales by 2.25, nearest to 3x and a smooth step down)
 # For each program and round, over a window of 5 seconds that starts 1 second after its first
 # frame:
 #   - CPU time of all its threads (from /proc/PID/task/*/schedstat, in nanoseconds) as a share of
@@ -38,7 +41,8 @@ probe=$PWD/$build/bench/libzepa_present_probe.so
 
 work=$(mktemp -d)
 fd=$work/display
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$fd" >/dev/null 2>&1 &
+screen=${ZEPA_BENCH_SCREEN:-1920x1080}
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$fd" >/dev/null 2>&1 &
 xvfb=$!
 pid=
 cleanup() {
@@ -116,7 +120,7 @@ done
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 column() { awk -v c="$2" '{ print $c }' "$work/$1" | median; }
 
-echo "Zepa window under Xvfb, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores: $(lscpu | sed -n 's/^Model name: *//p' | head -n1)"
+echo "Zepa window under Xvfb at $screen, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores: $(lscpu | sed -n 's/^Model name: *//p' | head -n1)"
 echo "$rounds rounds, each a ${window_s} s window from ${settle_s} s after the first frame; medians of the rounds"
 echo "renderer: bare loop $(cat "$work/bare.presents.renderer" 2>/dev/null), game $(cat "$work/game.presents.renderer" 2>/dev/null)"
 echo

@@ -41,6 +41,8 @@ void Form1::DirectXEvent_DXCallback(int32_t eventId) {
   for (int16_t i = 1; i <= joysticks; ++i) input.HandleJoystickEvent(eventId, i);
 }
 
+void Form1::JoystickAttached() { program_.input.AttachJoystick(); }
+
 int RunGame(Host& host, const std::function<void(Program&)>& prepare) {
   auto program = std::make_unique<Program>(host);
   if (prepare) prepare(*program);

@@ -19,6 +19,7 @@ class Form1 final : public WindowEvents {
   void Form_Click() override;
   void Form_Unload(int16_t& cancel) override;
   void DirectXEvent_DXCallback(int32_t eventId) override;
+  void JoystickAttached() override;
 
  private:
   Program& program_;

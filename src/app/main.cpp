@@ -1,8 +1,11 @@
-// The process entry: reads the command line, opens the real machine and runs the game on it.
+// The process entry: reads the command line and the configuration file, opens the real machine
+// and runs the game on it.
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
+#include "app/config_file.h"
 #include "app/form1.h"
 #include "app/options.h"
 #include "app/replay_host.h"
@@ -44,7 +47,9 @@ int Run(zepa::Host& host, const zepa::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const zepa::ParsedOptions parsed = zepa::ParseCommandLine(argc, argv);
+  std::vector<std::string> warnings;
+  const zepa::ParsedOptions parsed = zepa::ParseStartupOptions(argc, argv, warnings);
+  for (const std::string& warning : warnings) std::fprintf(stderr, "zepa: %s\n", warning.c_str());
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "zepa: %s\n%s", parsed.error.c_str(), zepa::UsageText("zepa").c_str());
     return 2;
@@ -58,13 +63,9 @@ int main(int argc, char** argv) {
     std::printf("zepa %s\n", ZEPA_VERSION);
     return 0;
   }
-  if (!options.recordFile.empty() && !options.replayFile.empty()) {
-    std::fprintf(stderr, "zepa: --record and --replay cannot be used together\n%s", zepa::UsageText("zepa").c_str());
-    return 2;
-  }
   std::unique_ptr<zepa::Host> host;
   try {
-    host = zepa::MakeSdlHost();
+    host = zepa::MakeSdlHost({.window = options.window, .integerScale = options.integerScale});
   } catch (const std::exception& error) {
     std::fprintf(stderr, "Zepa: %s\n", error.what());
     return 1;

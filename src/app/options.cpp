@@ -6,8 +6,6 @@
 
 namespace zepa {
 
-namespace {
-
 bool ParseBool(std::string_view value, bool& out) {
   if (value == "true" || value == "yes" || value == "on" || value == "1") {
     out = true;
@@ -20,51 +18,84 @@ bool ParseBool(std::string_view value, bool& out) {
   return false;
 }
 
+namespace {
+
 constexpr std::array kOptions = {
     OptionSpec{"help", "", "show this help and exit",
-               [](Options& o, std::string_view v) { return ParseBool(v, o.help); }},
+               [](Options& o, std::string_view v) { return ParseBool(v, o.help); }, FileKey::kNone},
     OptionSpec{"version", "", "show the version and exit",
-               [](Options& o, std::string_view v) { return ParseBool(v, o.version); }},
+               [](Options& o, std::string_view v) { return ParseBool(v, o.version); }, FileKey::kNone},
     OptionSpec{"window", "", "play in a resizable window instead of fullscreen",
-               [](Options& o, std::string_view v) { return ParseBool(v, o.window); }},
+               [](Options& o, std::string_view v) { return ParseBool(v, o.window); }, FileKey::kSameName},
     OptionSpec{"integer-scale", "", "scale the picture by whole pixels only",
-               [](Options& o, std::string_view v) { return ParseBool(v, o.integerScale); }},
+               [](Options& o, std::string_view v) { return ParseBool(v, o.integerScale); }, FileKey::kSameName},
     OptionSpec{"no-music", "", "play without music (sound effects stay)",
                [](Options& o, std::string_view v) {
                  bool off = false;
                  if (!ParseBool(v, off)) return false;
                  o.music = !off;
                  return true;
-               }},
+               },
+               FileKey::kNegated},
     OptionSpec{"no-sound", "", "play without music and sound effects",
                [](Options& o, std::string_view v) {
                  bool off = false;
                  if (!ParseBool(v, off)) return false;
                  o.sound = !off;
                  return true;
-               }},
+               },
+               FileKey::kNegated},
     OptionSpec{"record", "FILE", "record this session into a replay file",
                [](Options& o, std::string_view v) {
                  o.recordFile = v;
                  return true;
-               }},
+               },
+               FileKey::kNone},
     OptionSpec{"replay", "FILE", "watch a recorded session (only the ways out are read from the keyboard)",
                [](Options& o, std::string_view v) {
                  o.replayFile = v;
                  return true;
-               }},
+               },
+               FileKey::kNone},
 };
 
-const OptionSpec* FindOption(std::string_view name) {
+// An option by the name it was given with; `opposite` when that was the flag's opposite spelling.
+struct FoundOption {
+  const OptionSpec* spec = nullptr;
+  bool opposite = false;
+};
+
+std::string OppositeName(const OptionSpec& spec) {
+  if (!spec.argument.empty() || spec.fileKey == FileKey::kNone) return {};
+  if (spec.fileKey == FileKey::kNegated) return std::string(FileKeyName(spec));
+  return "no-" + std::string(spec.name);
+}
+
+FoundOption FindOption(std::string_view name) {
   for (const OptionSpec& spec : kOptions) {
-    if (spec.name == name) return &spec;
+    if (spec.name == name) return {&spec, false};
   }
-  return nullptr;
+  for (const OptionSpec& spec : kOptions) {
+    if (!name.empty() && OppositeName(spec) == name) return {&spec, true};
+  }
+  return {};
 }
 
 }  // namespace
 
 std::span<const OptionSpec> OptionTable() { return kOptions; }
+
+std::string_view FileKeyName(const OptionSpec& spec) {
+  switch (spec.fileKey) {
+    case FileKey::kSameName:
+      return spec.name;
+    case FileKey::kNegated:
+      return spec.name.substr(spec.name.rfind("no-", 0) == 0 ? 3 : 0);
+    case FileKey::kNone:
+      break;
+  }
+  return {};
+}
 
 ParsedOptions ParseCommandLine(int argc, const char* const* argv, Options defaults) {
   ParsedOptions result{std::move(defaults), {}};
@@ -82,7 +113,7 @@ ParsedOptions ParseCommandLine(int argc, const char* const* argv, Options defaul
       word = word.substr(0, eq);
       inlineValue = true;
     }
-    const OptionSpec* spec = FindOption(word);
+    const auto [spec, opposite] = FindOption(word);
     if (spec == nullptr) {
       result.error = "unknown option '--" + std::string(word) + "'";
       return result;
@@ -92,7 +123,7 @@ ParsedOptions ParseCommandLine(int argc, const char* const* argv, Options defaul
         result.error = "option '--" + std::string(word) + "' takes no argument";
         return result;
       }
-      value = "true";
+      value = opposite ? "false" : "true";
     } else if (!inlineValue) {
       if (i + 1 >= argc) {
         result.error = "option '--" + std::string(word) + "' needs an argument " + std::string(spec->argument);
@@ -105,6 +136,9 @@ ParsedOptions ParseCommandLine(int argc, const char* const* argv, Options defaul
       return result;
     }
     spec->apply(result.options, value);
+  }
+  if (!result.options.recordFile.empty() && !result.options.replayFile.empty()) {
+    result.error = "--record and --replay cannot be used together";
   }
   return result;
 }
@@ -126,6 +160,16 @@ std::string UsageText(std::string_view program) {
     text += spec.help;
     text += '\n';
   }
+  std::string opposites;
+  for (const OptionSpec& spec : kOptions) {
+    const std::string opposite = OppositeName(spec);
+    if (opposite.empty()) continue;
+    opposites += (opposites.empty() ? "--" : ", --") + opposite;
+  }
+  text +=
+      "\nSettings are also read from $XDG_CONFIG_HOME/zepa/zepa.conf (~/.config/zepa/zepa.conf).\n"
+      "The command line wins over them, and these flags undo a setting made there:\n  " +
+      opposites + "\nSee zepa(6) for the settings and the controls.\n";
   return text;
 }
 

@@ -19,6 +19,13 @@ struct Options {
   bool integerScale = false;  // --integer-scale: whole-pixel scaling only
 };
 
+// How the configuration file names an option.
+enum class FileKey : unsigned char {
+  kSameName,  // the option's own name: "window = true" is --window
+  kNegated,   // the name without "no-", the value inverted: "music = false" is --no-music
+  kNone,      // command line only: it makes no sense in a file that is read at every start
+};
+
 // One option of the table. A flag sets its field; an option with an argument stores it.
 struct OptionSpec {
   std::string_view name;      // without the leading "--"
@@ -26,6 +33,7 @@ struct OptionSpec {
   std::string_view help;
   // Sets the option: `value` is the argument, or for a flag "true" / "false".
   bool (*apply)(Options& options, std::string_view value);
+  FileKey fileKey;
 };
 
 std::span<const OptionSpec> OptionTable();
@@ -36,8 +44,16 @@ struct ParsedOptions {
   std::string error;  // empty when the command line was good
 };
 
-// Reads argv[1..]; options given later win over earlier ones.
+// Reads argv[1..]; options given later win over earlier ones. A flag that the configuration file
+// can set also takes its opposite spelling (--music, --no-window), so the command line can undo
+// what the file says.
 ParsedOptions ParseCommandLine(int argc, const char* const* argv, Options defaults = {});
+
+// A flag's value, on the command line or in the file: true, yes, on, 1 or false, no, off, 0.
+bool ParseBool(std::string_view value, bool& out);
+
+// The key that stands for `spec` in the configuration file; empty for a command-line-only option.
+std::string_view FileKeyName(const OptionSpec& spec);
 
 // The usage text `zepa --help` prints.
 std::string UsageText(std::string_view program);

@@ -207,7 +207,7 @@ bool ParseReplay(std::span<const uint8_t> bytes, Replay& replay, std::string& er
         break;
       case ReplayTag::kWindowEvent:
         record.value = in.Byte();
-        if (record.value > static_cast<int32_t>(WindowEventKind::kJoystick)) in.Fail("unknown window event");
+        if (record.value > static_cast<int32_t>(WindowEventKind::kJoystickAttached)) in.Fail("unknown window event");
         if (record.value == static_cast<int32_t>(WindowEventKind::kJoystick)) record.extra = in.Svarint32();
         break;
       case ReplayTag::kAudioDevice:

@@ -16,7 +16,8 @@
 //     'C' joystick connected varint slot, u8 connected
 //     'V' event created      svarint id
 //     'R' refusal checked    svarint failure number (0: none)
-//     'W' window event       u8 kind (0 click, 1 close, 2 joystick notification + svarint id)
+//     'W' window event       u8 kind (0 click, 1 close, 2 joystick notification + svarint id,
+//                            3 joystick plugged in)
 //     'U' audio device       u8 opened, string reason
 //     'F' frame presented
 //     'S' checkpoint         one u64 per table, after every interval-th 'F'
@@ -56,7 +57,7 @@ enum class ReplayTag : uint8_t {
   kEnd = 'E',
 };
 
-enum class WindowEventKind : uint8_t { kClick = 0, kClose = 1, kJoystick = 2 };
+enum class WindowEventKind : uint8_t { kClick = 0, kClose = 1, kJoystick = 2, kJoystickAttached = 3 };
 
 // One decoded record. What a record carries lives in the replay's side tables, found through
 // `first` and `count`.

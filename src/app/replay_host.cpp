@@ -136,6 +136,11 @@ void RecordingHost::DirectXEvent_DXCallback(int32_t eventId) {
   events_->DirectXEvent_DXCallback(eventId);
 }
 
+void RecordingHost::JoystickAttached() {
+  writer_.WindowEvent(WindowEventKind::kJoystickAttached);
+  events_->JoystickAttached();
+}
+
 // --- Replaying ---
 
 void ReplayingHost::SetWindowEvents(WindowEvents* events) {
@@ -166,6 +171,9 @@ void ReplayingHost::PumpMessages() {
       }
       case WindowEventKind::kJoystick:
         events_->DirectXEvent_DXCallback(record.extra);
+        break;
+      case WindowEventKind::kJoystickAttached:
+        events_->JoystickAttached();
         break;
     }
   }

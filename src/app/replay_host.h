@@ -82,6 +82,7 @@ class RecordingHost final : public ForwardingHost, private HostInput, private Wi
   void Form_Click() override;
   void Form_Unload(int16_t& cancel) override;
   void DirectXEvent_DXCallback(int32_t eventId) override;
+  void JoystickAttached() override;
 
   ReplayWriter writer_;
   WindowEvents* events_ = nullptr;
@@ -136,6 +137,8 @@ class ReplayingHost final : public ForwardingHost, private HostInput, private Wi
   void Form_Click() override;
   void Form_Unload(int16_t& cancel) override;
   void DirectXEvent_DXCallback(int32_t /*eventId*/) override {}
+  // A pad plugged in while watching is not the session's.
+  void JoystickAttached() override {}
 
   // The next record, which must carry `tag`; ends the run when the recording says otherwise.
   const ReplayRecord& Take(ReplayTag tag, const char* asked);

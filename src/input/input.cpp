@@ -2,6 +2,7 @@
 #include "input/input.h"
 
 #include <string>
+#include <vector>
 
 #include "input/keyboard_codes.h"
 #include "platform/platform_error.h"
@@ -112,6 +113,29 @@ void Input::SetUpJoystick(int16_t i) {
   }
   Try([&] { SetAxisRange(i); });
   Try([&] { Existing(device).Acquire(); });
+}
+
+void Input::AttachJoystick() {
+  if (directInput_ == nullptr || DeviceCount >= kJoysticksWithRows) return;
+  const DirectInputEnumDevices attached = directInput_->GetDIDevices(DIDEVTYPE_JOYSTICK, DIEDFL_ATTACHEDONLY);
+  for (int32_t k = 1; k <= attached.GetCount() && DeviceCount < kJoysticksWithRows; ++k) {
+    const DirectInputDeviceInstance& joystick = attached.GetItem(k);
+    bool known = false;
+    for (int32_t e = 1; e <= directInputEnumDevices_.GetCount(); ++e) {
+      known = known || directInputEnumDevices_.GetItem(e).GetGuidInstance() == joystick.GetGuidInstance();
+    }
+    if (known) continue;
+    // The list by entry grows by the new joystick, so that its set-up takes it as entry i, and the
+    // event is made as start-up makes it once there is a joystick.
+    std::vector<DirectInputDeviceInstance> byEntry;
+    for (int32_t e = 1; e <= directInputEnumDevices_.GetCount(); ++e)
+      byEntry.push_back(directInputEnumDevices_.GetItem(e));
+    byEntry.push_back(joystick);
+    directInputEnumDevices_ = DirectInputEnumDevices(std::move(byEntry));
+    if (JoystickEvent == 0) JoystickEvent = directX_->CreateEvent();
+    DeviceCount = static_cast<int16_t>(directInputEnumDevices_.GetCount());
+    SetUpJoystick(DeviceCount);
+  }
 }
 
 void Input::FindAxes(DirectInputDevice* device) {

@@ -45,13 +45,17 @@ class Input {
   void ReadKeyboard();
   // A joystick notification, offered to joystick i.
   void HandleJoystickEvent(int32_t eventId, int16_t i);
+  // A joystick was plugged in while the game runs: each new one takes the next free entry, up to
+  // the last that has a row, and is set up as one found at start-up. With every entry taken it
+  // is ignored, as a fourth one is at start-up.
+  void AttachJoystick();
 
   // Current value of every control of every device; a button is 0 when released and keeps one
   // nonzero value while held.
   int16_t InputState[kDeviceRows][kControls]{};
   // The device of each player; entry 0 stays 0, the computer's row.
   int16_t PlayerDevice[kPlayers]{};
-  // Joysticks attached at start-up.
+  // Joysticks attached at start-up, and those plugged in since that took an entry.
   int16_t DeviceCount = 0;
 
   // Key-set state bytes seen by the last keyboard read: rows 1 and 2, columns up, right, down,
@@ -60,7 +64,8 @@ class Input {
 
   // --- The input subsystem's own tables; public so that tests can look at them. ---
   std::unique_ptr<DirectInputDevice> KeyboardDevice;
-  // Entries 1..DeviceCount: the joysticks in the platform's order; an empty entry is skipped.
+  // Entries 1..DeviceCount: the joysticks in the platform's order, then those plugged in later in
+  // the order they came; an empty entry is skipped.
   std::unique_ptr<DirectInputDevice> JoystickDevices[kJoystickEntries];
   int32_t JoystickEvent = 0;
   // Flags 1 (X axis) and 2 (Y axis) of the joystick set up last; they decide which axes are copied

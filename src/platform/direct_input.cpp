@@ -72,13 +72,20 @@ int32_t ScaleAxis(int32_t raw, const AxisProperties& p) {
   } else {
     reach = (travel - p.deadZone) / (p.saturation - p.deadZone);
   }
-  const double sign = raw < 0 ? -1.0 : 1.0;
-  const double centre = (static_cast<double>(p.min) + p.max) / 2.0;
-  const double half = (static_cast<double>(p.max) - p.min) / 2.0;
-  const double value = centre + sign * reach * half;
-  // Nearest, halves to even: the rounding of every conversion the game does not round down.
-  const double rounded = value - std::floor(value) == 0.5 ? 2.0 * std::round(value / 2.0) : std::round(value);
-  return static_cast<int32_t>(std::clamp(rounded, static_cast<double>(p.min), static_cast<double>(p.max)));
+  if (reach == 0.0) {
+    // Nearest to the centre, halves to even: the rounding of every conversion the game does not
+    // round down.
+    const double centre = (static_cast<double>(p.min) + p.max) / 2.0;
+    const double rounded = centre - std::floor(centre) == 0.5 ? 2.0 * std::round(centre / 2.0) : std::round(centre);
+    return static_cast<int32_t>(rounded);
+  }
+  // Out of the dead zone every value of the range gets an equal share of the way from one end to
+  // the other. On the game's -1..+1 that is a third each: a stick reads +-1 from a third of its
+  // live travel, a clear push rather than more than half of it.
+  const double values = static_cast<double>(p.max) - p.min + 1.0;
+  const double position = ((raw < 0 ? -reach : reach) + 1.0) / 2.0;  // 0 at one end, 1 at the other
+  const double band = std::min(std::floor(position * values), values - 1.0);
+  return static_cast<int32_t>(p.min + band);
 }
 
 std::string DirectInputErrorText(int32_t number) {

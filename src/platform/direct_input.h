@@ -84,9 +84,9 @@ struct AxisProperties {
 
 // Where a raw position lies, in ten-thousandths of the travel from the centre (0..10000).
 double AxisTravel(int32_t raw);
-// A raw position as the axis reports it: the centre of the range within the dead zone, the end of
-// the range from the saturation on, scaled in between and rounded to the nearest value (halves to
-// even).
+// A raw position as the axis reports it: the centre of the range (rounded halves to even) within
+// the dead zone, the end of the range from the saturation on, and in between the way from one end
+// to the other cut into equal bands, one for each value of the range.
 int32_t ScaleAxis(int32_t raw, const AxisProperties& properties);
 
 std::string DirectInputErrorText(int32_t number);

@@ -25,6 +25,8 @@ void HeadlessHost::PumpMessages() {
     if (events_ == nullptr) continue;
     if (event == PendingEvent::kClick) {
       events_->Form_Click();
+    } else if (event == PendingEvent::kJoystickAttached) {
+      events_->JoystickAttached();
     } else {
       int16_t cancel = 0;
       events_->Form_Unload(cancel);

@@ -50,6 +50,8 @@ class HeadlessHost final : public Host {
   // Window events delivered by the next pump, in order.
   void QueueClick() { pending_.push_back(PendingEvent::kClick); }
   void QueueClose() { pending_.push_back(PendingEvent::kClose); }
+  // The pump's word that a joystick was plugged in (after Keys().AddJoystick).
+  void QueueJoystickAttached() { pending_.push_back(PendingEvent::kJoystickAttached); }
   // Called after every presented frame with its number (1 for the first); the place for a test to
   // press keys or queue events at a chosen frame.
   void SetFrameHook(std::function<void(uint64_t frame)> hook) { frameHook_ = std::move(hook); }
@@ -69,7 +71,7 @@ class HeadlessHost final : public Host {
   void Log(std::string call) { calls_.push_back(std::move(call)); }
 
  private:
-  enum class PendingEvent { kClick, kClose };
+  enum class PendingEvent { kClick, kClose, kJoystickAttached };
 
   std::string programFolder_;
   WindowEvents* events_ = nullptr;

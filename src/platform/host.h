@@ -22,6 +22,8 @@ class WindowEvents {
   virtual void Form_Click() = 0;
   virtual void Form_Unload(int16_t& cancel) = 0;
   virtual void DirectXEvent_DXCallback(int32_t eventId) = 0;
+  // A joystick that the host had not seen before was plugged in; AttachedJoysticks now lists it.
+  virtual void JoystickAttached() = 0;
 
  protected:
   ~WindowEvents() = default;

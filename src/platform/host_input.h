@@ -56,7 +56,8 @@ class HostInput {
   virtual void GetKeyboardState(uint8_t state[256]) = 0;
 
   // The joysticks attached now, in the host's order. Joysticks attached later are not opened until
-  // the next call; the game asks once, at start-up.
+  // the next call; the game asks at start-up, and again when the pump tells it that a new one was
+  // plugged in (WindowEvents::JoystickAttached).
   virtual std::vector<HostJoystick> AttachedJoysticks() = 0;
   // False when the joystick is unplugged (the reading is then left alone).
   virtual bool ReadJoystick(int slot, HostJoystickReading& reading) = 0;

@@ -14,17 +14,24 @@ namespace {
 
 }  // namespace
 
-SdlHost::SdlHost() {
+SdlHost::SdlHost(const DisplaySettings& display) : display_(display) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // The game reads the keyboard by physical key, so the window manager's and IME's shortcuts
   // must not eat keys mid-match.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // Docks and task switchers link the window to the desktop entry by its X11 class and Wayland
+  // app id. SDL 2.26 reads both from the environment, later versions from the app id hint; what
+  // the user set there is kept.
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", ZEPA_APP_ID, 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", ZEPA_APP_ID, 0);
+  SDL_SetHintWithPriority("SDL_APP_ID", ZEPA_APP_ID, SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_APP_NAME, "Zepa", SDL_HINT_DEFAULT);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) Fail("Cannot open the display");
-  counterFrequency_ = SDL_GetPerformanceFrequency();
 }
 
 SdlHost::~SdlHost() {
   audio_.Close();
+  pictureTexture_.reset();
   texture_.reset();
   renderer_.reset();
   window_.reset();
@@ -54,6 +61,15 @@ void SdlHost::PumpMessages() {
           events_->Form_Unload(cancel);
         }
         break;
+      case SDL_KEYDOWN:
+        // The keys still reach the keyboard table above; the game reads neither.
+        if (event.key.repeat == 0 &&
+            (event.key.keysym.scancode == SDL_SCANCODE_F11 || ((event.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+                                                                event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
+                                                               (event.key.keysym.mod & KMOD_ALT) != 0))) {
+          ToggleFullscreen();
+        }
+        break;
       case SDL_MOUSEBUTTONUP:
         events_->Form_Click();
         break;
@@ -61,6 +77,8 @@ void SdlHost::PumpMessages() {
         break;
     }
   }
+  // A new pad is set up first, so that its first notification arrives in this same pass.
+  if (input_.TakeJoystickArrival() && events_ != nullptr) events_->JoystickAttached();
   int32_t eventId = 0;
   if (input_.TakeJoystickSignal(eventId) && events_ != nullptr) events_->DirectXEvent_DXCallback(eventId);
 }
@@ -105,6 +123,6 @@ void SdlHost::EndProcess(int status) { throw ProcessEnd{status}; }
 
 namespace zepa {
 
-std::unique_ptr<Host> MakeSdlHost() { return std::make_unique<SdlHost>(); }
+std::unique_ptr<Host> MakeSdlHost(const DisplaySettings& display) { return std::make_unique<SdlHost>(display); }
 
 }  // namespace zepa

@@ -1,6 +1,6 @@
-// The real machine through SDL2: a desktop-fullscreen window showing the 640 x 480 screen
-// letterboxed with nearest sampling, flips on a steady 60 Hz schedule, the event pump, the clock,
-// the sound output and message boxes.
+// The real machine through SDL2: a desktop-fullscreen (or resizable) window showing the 640 x 480
+// screen scaled to fit, flips on a steady 60 Hz schedule, the event pump, the clock, the sound
+// output and message boxes.
 #pragma once
 
 #include <SDL.h>
@@ -9,16 +9,20 @@
 #include <memory>
 #include <string>
 
+#include "platform/display_layout.h"
+#include "platform/flip_schedule.h"
 #include "platform/host.h"
+#include "platform/real_host.h"
 #include "platform/sdl_audio.h"
 #include "platform/sdl_input.h"
+#include "platform/sharp_scaler.h"
 
 namespace zepa {
 
 class SdlHost final : public Host {
  public:
   // Starts SDL's video and event subsystems; throws PlatformError when there is no display.
-  SdlHost();
+  explicit SdlHost(const DisplaySettings& display = {});
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -54,17 +58,28 @@ class SdlHost final : public Host {
 
   void WaitForFlipDeadline();
   void SetWindowIcon();
+  // F11 and Alt+Enter: between fullscreen and a window, at any moment, the game none the wiser.
+  void ToggleFullscreen();
+  // Works the layout out afresh whenever the renderer's output (not the desktop) changes size.
+  void FollowOutputSize();
 
+  DisplaySettings display_;
   WindowEvents* events_ = nullptr;
   SdlInput input_;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
   std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+  // At a size that is no whole multiple: the picture, scaled sharply by scaler_, shown 1:1.
+  std::unique_ptr<SDL_Texture, TextureDeleter> pictureTexture_;
+  SharpScaler scaler_;
+  bool fullscreen_ = true;
+  int outputWidth_ = 0;
+  int outputHeight_ = 0;
+  DisplayLayout layout_;
   SdlAudio audio_;
   bool pumping_ = false;
-  uint64_t counterFrequency_ = 0;
-  uint64_t nextFlip_ = 0;       // performance-counter time of the next flip deadline
-  uint64_t flipRemainder_ = 0;  // fraction of a counter tick carried between frames
+  uint64_t counterFrequency_ = SDL_GetPerformanceFrequency();
+  FlipSchedule schedule_{counterFrequency_, 60};  // flips a second, whatever the monitor runs at
 };
 
 }  // namespace zepa

@@ -166,12 +166,14 @@ constexpr std::array<uint8_t, SDL_NUM_SCANCODES> MakeKeyTable() {
 
 constexpr std::array<uint8_t, SDL_NUM_SCANCODES> kDikOfScancode = MakeKeyTable();
 
-// A game controller's buttons in the order of the joystick state: the bottom, right, left and top
-// face buttons first (SDL names them by position as A, B, X and Y), then the shoulders, back,
-// start, the stick clicks, guide and the extras. The d-pad is hat 0.
+// A game controller's buttons in the order of the joystick state. The game chooses and fires with
+// its second button and thrusts with its first, so the bottom face button (SDL's A, by position),
+// every pad's confirm button, comes second, after the right one (B); then the left (X) and top (Y)
+// face buttons, the shoulders, back, start, the stick clicks, guide and the extras. The d-pad is
+// hat 0.
 constexpr SDL_GameControllerButton kControllerButtons[] = {
-    SDL_CONTROLLER_BUTTON_A,
     SDL_CONTROLLER_BUTTON_B,
+    SDL_CONTROLLER_BUTTON_A,
     SDL_CONTROLLER_BUTTON_X,
     SDL_CONTROLLER_BUTTON_Y,
     SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
@@ -267,9 +269,15 @@ std::vector<HostJoystick> SdlInput::AttachedJoysticks() {
   const int count = SDL_NumJoysticks();
   for (int index = 0; index < count; ++index) {
     if (FindPad(SDL_JoystickGetDeviceInstanceID(index)) != nullptr) continue;
+    const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(index);
+    if (std::find(unopenable_.begin(), unopenable_.end(), instance) != unopenable_.end()) continue;
     Pad pad;
     pad.info.slot = static_cast<int>(pads_.size());
-    if (Open(pad, index)) pads_.push_back(std::move(pad));
+    if (Open(pad, index)) {
+      pads_.push_back(std::move(pad));
+    } else {
+      unopenable_.push_back(instance);
+    }
   }
   for (const Pad& pad : pads_) {
     if (pad.instance >= 0) attached.push_back(pad.info);
@@ -304,7 +312,8 @@ bool SdlInput::Open(Pad& pad, int deviceIndex) {
   pad.info.instanceGuid = std::move(guid);
   const char* name = SDL_JoystickName(pad.joystick);
   pad.info.productName = name != nullptr ? name : "Joystick";
-  pad.info.dpadMovesStick = pad.controller != nullptr;
+  // A game controller's d-pad, and a plain joystick's first hat, steer like the stick.
+  pad.info.dpadMovesStick = true;
   if (pad.controller) {
     for (int slot = 0; slot < static_cast<int>(std::size(kControllerAxes)); ++slot) {
       if (SDL_GameControllerHasAxis(pad.controller.get(), kControllerAxes[slot]) == SDL_TRUE)
@@ -379,15 +388,26 @@ bool SdlInput::TakeJoystickSignal(int32_t& eventId) {
 
 void SdlInput::Notify(const Pad& pad) { SignalJoystickEvent(pad.eventId); }
 
+bool SdlInput::TakeJoystickArrival() {
+  const bool arrived = arrived_;
+  arrived_ = false;
+  return arrived;
+}
+
 void SdlInput::OnJoystickAdded(int deviceIndex) {
-  if (FindPad(SDL_JoystickGetDeviceInstanceID(deviceIndex)) != nullptr) return;  // already ours
-  // Only a pad that was here at start-up comes back, into its old slot; new ones stay unseen.
+  const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  // Already ours (SDL announces the pads found at start-up too), or one SDL could not open.
+  if (FindPad(instance) != nullptr) return;
+  if (std::find(unopenable_.begin(), unopenable_.end(), instance) != unopenable_.end()) return;
+  // A pad we had comes back into its old slot.
   const SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(deviceIndex);
   for (Pad& pad : pads_) {
     if (pad.instance >= 0 || !SameGuid(pad.guid, guid)) continue;
     if (Open(pad, deviceIndex)) Notify(pad);
     return;
   }
+  // A new one is opened when the game asks for the attached joysticks again.
+  arrived_ = true;
 }
 
 // --- Events ---

@@ -1,6 +1,6 @@
 // Keyboard and joysticks of the real machine, read through SDL: the keyboard by physical key
-// position in DirectInput key codes, and the joysticks attached at start-up in SDL's order, game
-// controllers with their buttons in the places players expect.
+// position in DirectInput key codes, and the joysticks in SDL's order (those plugged in later
+// after them), game controllers with their buttons in the places players expect.
 #pragma once
 
 #include <SDL.h>
@@ -36,6 +36,8 @@ class SdlInput final : public HostInput {
 
   // Every event the pump takes is offered here first.
   void HandleEvent(const SDL_Event& event);
+  // True once after a joystick that is none of ours was plugged in: the pump then tells the game.
+  bool TakeJoystickArrival();
 
  private:
   // SDL_Quit frees every open joystick itself; closing one after that would free it twice.
@@ -67,6 +69,8 @@ class SdlInput final : public HostInput {
   std::array<uint8_t, 256> tapped_{};
   bool joystickSubsystem_ = false;
   std::vector<Pad> pads_;  // by slot
+  std::vector<SDL_JoystickID> unopenable_;
+  bool arrived_ = false;
   int32_t eventsCreated_ = 0;
   int32_t signalled_ = 0;
 };

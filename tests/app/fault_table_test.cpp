@@ -661,6 +661,33 @@ TEST(FaultTableTest, AJoystickUnpluggedMidMatchFreezesItsRowAndTheMatchGoesOn) {
   EXPECT_LE(backAt, 205u);
 }
 
+// No joystick at start-up, player 1 put on JOY1 all the same; a pad plugged in mid-match takes
+// joystick 1's row and player 1 plays with it: its fire button spends a shot.
+TEST(FaultTableTest, APadPluggedInMidMatchDrivesThePlayerOnJoy1) {
+  ProgramRun run;
+  uint64_t firedAt = 0;
+  const int status = PlayWithJoystick(
+      run,
+      [&](uint64_t frame) {
+        if (frame == 10) {
+          EXPECT_EQ(run.p.input.DeviceCount, 0);
+          run.Devices().AddJoystick();
+          run.hp.host.QueueJoystickAttached();
+        }
+        if (frame == 12) {
+          EXPECT_EQ(run.p.input.DeviceCount, 1);
+          EXPECT_EQ(run.p.match.Players[1].ammo, 5);
+          run.Devices().SetButton(0, 1, true);  // fire
+        }
+        if (frame > 12 && firedAt == 0 && run.p.match.Players[1].ammo == 4) firedAt = frame;
+      },
+      30);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(run.hp.host.MessageBoxes().empty());
+  EXPECT_NE(firedAt, 0u) << "the plugged-in pad never fired";
+  EXPECT_LE(firedAt, 15u);
+}
+
 // A thousand changes on three joysticks between two frames: they reach the game as one
 // notification, after which every row shows its joystick's last state, and the frame after
 // is as long as any other.

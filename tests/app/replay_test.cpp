@@ -70,6 +70,44 @@ TEST_F(RecordedSession, PlaysBackInStepToItsEnd) {
   EXPECT_GT(check.matches[0].hits, 0);
 }
 
+// A pad plugged in mid-session arrives as a window event: recorded where it came, replayed there,
+// the pad's set-up and reads served from the recording.
+TEST_F(RecordedSession, APadPluggedInMidSessionPlaysBackInStep) {
+  WritePictures();
+  HeadlessHost host(folder_.Path().string());
+  host.SetCaptureFrames(false);
+  RecordingHost recording(host);
+  std::string error;
+  ASSERT_TRUE(recording.Open(path_, error)) << error;
+  host.SetFrameHook([&](uint64_t frame) {
+    HeadlessInput& devices = host.Keys();
+    if (frame == 20) {
+      devices.AddJoystick();
+      host.QueueJoystickAttached();
+    }
+    if (frame > 20) devices.SetButton(0, 1, frame % 30 < 5);
+    if (frame > 20) devices.SetAxis(0, 1, frame % 40 < 20 ? kRawAxisMin : 0);
+    host.Keys().SetKey(DIK_DOWN, frame == 5);
+    host.Keys().SetKey(DIK_SLASH, frame == 40);
+    if (frame == 300) host.QueueClick();
+  });
+  status_ = RunGame(recording, [&](Program& program) {
+    recording.SetChecksumSource([&program] { return ComputeChecksums(program); });
+  });
+  EXPECT_EQ(status_, 0);
+  const Replay replay = Load();
+  size_t attached = 0;
+  for (const ReplayRecord& record : replay.records) {
+    attached += record.tag == ReplayTag::kWindowEvent &&
+                record.value == static_cast<int32_t>(WindowEventKind::kJoystickAttached);
+  }
+  EXPECT_EQ(attached, 1u);
+  const ReplayCheck check = CheckReplay(replay, folder_.Path().string());
+  EXPECT_TRUE(check.Passed()) << check.outcome.desync;
+  EXPECT_TRUE(check.outcome.reachedEnd);
+  EXPECT_EQ(check.outcome.frames, 300u);
+}
+
 TEST_F(RecordedSession, AGameThatDiffersStopsAtTheFirstCheckpointNamingTheTable) {
   Record(600);
   const Replay replay = Load();

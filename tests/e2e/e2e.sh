@@ -2,7 +2,7 @@
 # One end-to-end case: the real game in its own X server, driven by xdotool, judged by
 # screenshots compared with the headless host's reference pictures and by its exit status.
 #   e2e.sh CASE GAME REFERENCE_FOLDER ARTIFACT_ROOT [CLOSE_TOOL [AUDIO_PROBE]]
-# Cases: menu battle single option click alt_f4 close no_audio replay, and the sound cases
+# Cases: menu battle single option click alt_f4 close no_audio replay config, and the sound cases
 # sound_menu sound_loop sound_shot sound_no_music sound_failures, which listen through SDL's
 # file-writing audio driver with AUDIO_PROBE (audio_probe.cpp).
 set -uo pipefail
@@ -46,6 +46,13 @@ case_menu() {
   geometry=$(xwininfo -id "$E2E_WINDOW" | awk '/-geometry/ {print $2}')
   [ "$geometry" = 640x480+0+0 ] || e2e_fail "the game window is $geometry, not the whole 640x480 screen"
   [[ $(xprop -id "$E2E_WINDOW" _NET_WM_ICON 2>&1) == *"Icon ("* ]] || e2e_fail "the game window has no icon (icon.bmp not found?)"
+  # The desktop links the running window to its entry by the window's class.
+  local entry_class window_class
+  entry_class=$(sed -n 's/^StartupWMClass=//p' "$here/../../packaging/io.github.zepa.Zepa.desktop")
+  window_class=$(xprop -id "$E2E_WINDOW" WM_CLASS 2>&1)
+  [ -n "$entry_class" ] || e2e_fail "the desktop entry names no StartupWMClass"
+  [ "$window_class" = "WM_CLASS(STRING) = \"$entry_class\", \"$entry_class\"" ] ||
+    e2e_fail "the window's class is not the desktop entry's $entry_class: $window_class"
 }
 
 case_battle() {
@@ -192,6 +199,31 @@ case_no_audio() {
   e2e_expect_exit nonzero 2000
   [ ! -e "$E2E_WORK/game-window" ] || e2e_fail "the game window appeared"
   [ -z "$(e2e_message_box)" ] || e2e_fail "the message box is still on the screen"
+}
+
+# A configuration file with bad lines, then a pipe of that name nobody writes to: each costs a
+# warning on stderr, and the game starts all the same.
+case_config() {
+  local config=$E2E_WORK/config
+  local file=$config/zepa/zepa.conf
+  mkdir -p "$config/zepa"
+  printf '# settings\nwindw = true\nmusic = false\n' >"$file"
+  start XDG_CONFIG_HOME="$config"
+  wait_for_menu
+  grep -qxF "zepa: $file:2: unknown key 'windw'; line ignored" "$E2E_WORK/game.log" ||
+    e2e_fail "no warning about line 2 on stderr: $(cat "$E2E_WORK/game.log")"
+  xdotool click 1
+  e2e_expect_exit 0 1000
+
+  rm "$file"
+  mkfifo "$file"
+  e2e_start_game "$E2E_GAME" XDG_CONFIG_HOME="$config"
+  e2e_wait_window
+  wait_for_menu
+  grep -qxF "zepa: $file: is not a regular file; ignored" "$E2E_WORK/game.log" ||
+    e2e_fail "no warning about the pipe on stderr: $(cat "$E2E_WORK/game.log")"
+  xdotool mousemove 320 240 click 1
+  e2e_expect_exit 0 1000
 }
 
 # --- Sound: the game writes what it plays to $E2E_WORK/audio.raw, 16-bit stereo at 44.1 kHz, in

@@ -13,10 +13,14 @@ e2e_begin install_tree 120 "$3"
 app_id=io.github.zepa.Zepa
 expected_files="bin/zepa
 share/applications/$app_id.desktop
+share/doc/zepa/LICENSE
+share/doc/zepa/changelog.gz
+share/doc/zepa/copyright
 share/icons/hicolor/128x128/apps/$app_id.png
 share/icons/hicolor/256x256/apps/$app_id.png
 share/icons/hicolor/48x48/apps/$app_id.png
 share/icons/hicolor/64x64/apps/$app_id.png
+share/man/man6/zepa.6.gz
 share/metainfo/$app_id.metainfo.xml
 share/zepa/back.bmp
 share/zepa/chr.bmp

@@ -62,10 +62,13 @@ e2e_fail() {
   exit 1
 }
 
-# A private X server at the game's own size, so screen pixels are the game's pixels.
+# A private X server, by default at the game's own size, so screen pixels are the game's pixels;
+# SIZE (WxH) for another screen. Sets E2E_X_PID.
 e2e_start_x() {
-  local display_file=$E2E_WORK/display
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$display_file" >"$E2E_WORK/xvfb.log" 2>&1 &
+  local display_file=$E2E_WORK/display size=${1:-640x480}
+  rm -f "$display_file"
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$display_file" >"$E2E_WORK/xvfb.log" 2>&1 &
+  E2E_X_PID=$!
   E2E_PIDS+=($!)
   for _ in $(seq 100); do
     [ -s "$display_file" ] && break

@@ -1,10 +1,15 @@
 // Joysticks through the headless host: discovery and set-up, the notification routed through the
 // message pump into each joystick's row, the shared axis flags, lost and unacquired joysticks,
-// empty entries, joysticks beyond the third, polling, and the fatal copy.
+// empty entries, joysticks beyond the third, polling, the fatal copy, and pads plugged in while
+// the game runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
 
+#include "app/replay_host.h"
 #include "input/input.h"
 #include "support/test_support.h"
 
@@ -93,15 +98,16 @@ struct PositionCase {
 TEST_F(JoystickTest, RawPositionsArriveAsMinusOneZeroOrPlusOne) {
   const int pad = devices.AddJoystick();
   StartUp();
-  constexpr PositionCase kCases[] = {{0, 0},     {3000, 0},    {-3000, 0}, {16000, 0}, {-16000, 0},
-                                     {18000, 1}, {-18000, -1}, {31200, 1}, {32767, 1}, {-32768, -1}};
+  // +-1 from a third of the travel between the dead zone (10 %) and the saturation (95 %).
+  constexpr PositionCase kCases[] = {{0, 0},       {3000, 0},  {-3000, 0},   {12560, 0}, {12561, 1}, {-12561, 0},
+                                     {-12562, -1}, {16000, 1}, {-16000, -1}, {31200, 1}, {32767, 1}, {-32768, -1}};
   for (const PositionCase& c : kCases) {
     SCOPED_TRACE(testing::Message() << "raw " << c.raw);
     devices.SetAxis(pad, 0, c.raw);
-    devices.SetAxis(pad, 1, -c.raw);
+    devices.SetAxis(pad, 1, c.raw);
     Pump();
     EXPECT_EQ(At(kRow1, AxisX), c.value);
-    EXPECT_EQ(At(kRow1, AxisY), -c.value);
+    EXPECT_EQ(At(kRow1, AxisY), c.value);
   }
 }
 
@@ -310,6 +316,120 @@ TEST_F(JoystickTest, StartUpSetsUpTheJoysticksAndTheirNotificationsReachTheGame)
   }
   EXPECT_EQ(input.DeviceCount, 1);
   EXPECT_EQ(seen, -1);
+}
+
+// --- A joystick plugged in while the game runs ---
+
+// Every host call the input code makes, in order: the device layer asks the host whether the
+// joystick refuses each operation, so the log shows every set-up step by name.
+class LoggingInput final : public HostInput {
+ public:
+  explicit LoggingInput(HostInput& inner) : inner_(inner) {}
+  void GetKeyboardState(uint8_t state[256]) override { inner_.GetKeyboardState(state); }
+  std::vector<HostJoystick> AttachedJoysticks() override {
+    auto attached = inner_.AttachedJoysticks();
+    log.push_back("AttachedJoysticks " + std::to_string(attached.size()));
+    return attached;
+  }
+  bool ReadJoystick(int slot, HostJoystickReading& reading) override {
+    log.push_back("ReadJoystick " + std::to_string(slot));
+    return inner_.ReadJoystick(slot, reading);
+  }
+  bool JoystickConnected(int slot) override {
+    log.push_back("JoystickConnected " + std::to_string(slot));
+    return inner_.JoystickConnected(slot);
+  }
+  int32_t CreateJoystickEvent() override {
+    log.push_back("CreateJoystickEvent");
+    return inner_.CreateJoystickEvent();
+  }
+  void SetJoystickNotification(int slot, int32_t eventId) override {
+    log.push_back("SetJoystickNotification " + std::to_string(slot) + " " + std::to_string(eventId));
+    inner_.SetJoystickNotification(slot, eventId);
+  }
+  void SignalJoystickEvent(int32_t eventId) override {
+    log.push_back("SignalJoystickEvent " + std::to_string(eventId));
+    inner_.SignalJoystickEvent(eventId);
+  }
+  bool TakeJoystickSignal(int32_t& eventId) override { return inner_.TakeJoystickSignal(eventId); }
+  int32_t JoystickRefusal(int slot, std::string_view operation) override {
+    log.push_back("JoystickRefusal " + std::to_string(slot) + " " + std::string(operation));
+    return inner_.JoystickRefusal(slot, operation);
+  }
+
+  std::vector<std::string> log;
+
+ private:
+  HostInput& inner_;
+};
+
+// The headless host with its input seen through the log.
+class LoggedHost final : public ForwardingHost {
+ public:
+  explicit LoggedHost(HeadlessHost& inner) : ForwardingHost(inner), input(inner.Keys()) {}
+  HostInput& Input() override { return input; }
+  LoggingInput input;
+};
+
+// The calls from the first joystick list on, with the slot numbers left out (a pad plugged in
+// later has another slot than the same pad found at start-up).
+std::vector<std::string> SetUpCalls(const std::vector<std::string>& log, size_t from) {
+  std::vector<std::string> calls;
+  for (size_t i = from; i < log.size(); ++i) {
+    std::string call = log[i];
+    for (char& c : call) c = std::isdigit(static_cast<unsigned char>(c)) ? '#' : c;
+    calls.push_back(call);
+  }
+  return calls;
+}
+
+TEST(JoystickHotPlugTest, APadPluggedInIsSetUpWithTheStepsOfStartUpInTheirOrder) {
+  const HeadlessJoystickSpec model{.axisSlots = {0, 1, 2}, .dpadMovesStick = true};
+  std::vector<std::string> atStartUp;
+  {
+    HeadlessHost host;
+    LoggedHost logged(host);
+    Input input(logged);
+    host.Keys().AddJoystick(model);
+    input.InitInput();
+    for (int16_t i = 1; i <= input.DeviceCount; ++i) input.SetUpJoystick(i);
+    atStartUp = SetUpCalls(logged.input.log, 0);
+  }
+  ASSERT_GT(atStartUp.size(), 10u);  // the list, the event and every step of the set-up
+  HeadlessHost host;
+  LoggedHost logged(host);
+  Input input(logged);
+  input.InitInput();
+  ASSERT_EQ(logged.input.log, std::vector<std::string>{"AttachedJoysticks 0"});
+  host.Keys().AddJoystick(model);
+  input.AttachJoystick();
+  // The same calls, then: a new list, the event (there was none), and the set-up steps.
+  EXPECT_EQ(SetUpCalls(logged.input.log, 1), atStartUp);
+  EXPECT_EQ(input.DeviceCount, 1);
+  EXPECT_EQ(input.AxisPresent[1], -1);
+  EXPECT_EQ(input.AxisPresent[2], -1);
+  ASSERT_NE(input.JoystickDevices[1], nullptr);
+  EXPECT_TRUE(input.JoystickDevices[1]->Acquired());
+}
+
+TEST_F(JoystickTest, APadPluggedInReachesItsRowThroughTheWindowsHandlerAndOnlyNewPadsCount) {
+  const int first = devices.AddJoystick();
+  StartUp();
+  hp.host.QueueJoystickAttached();  // nothing new: a stray word changes nothing
+  Pump();
+  EXPECT_EQ(input.DeviceCount, 1);
+  const int late = devices.AddJoystick();
+  hp.host.QueueJoystickAttached();
+  Pump();
+  ASSERT_EQ(input.DeviceCount, 2);
+  devices.SetButton(late, 1, true);
+  devices.SetAxis(late, 1, 32767);
+  devices.SetButton(first, 0, true);
+  Pump();
+  EXPECT_EQ(At(kRow2, Button2), -1);
+  EXPECT_EQ(At(kRow2, AxisY), 1);
+  EXPECT_EQ(At(kRow1, Button1), -1);
+  EXPECT_EQ(At(kRow1, Button2), 0);
 }
 
 }  // namespace

@@ -36,18 +36,20 @@ void ExpectScaled(const AxisProperties& properties, std::initializer_list<ScaleC
   }
 }
 
-TEST(ScaleAxisTest, TheGameSettingsGiveMinusOneZeroOrPlusOne) {
-  // Dead zone 10 %, saturation 95 %, range -1..+1: 0 up to 10 % of the travel, the nearest of -1,
-  // 0 and +1 in between, full from 95 %.
+TEST(ScaleAxisTest, TheGameSettingsGiveMinusOneZeroOrPlusOneFromAThirdOfTheLiveTravel) {
+  // Dead zone 10 %, saturation 95 %, range -1..+1: 0 up to 10 % of the travel, then a third of the
+  // live travel (10 % to 95 %) for each value, so +-1 from 38.3 % on, full from 95 %.
   ExpectScaled({1000, 9500, -1, 1}, {
                                         {0, 0},
                                         {3276, 0},  // 9.998 %
-                                        {3277, 0},  // just past the dead zone: scaled, still nearer 0
+                                        {3277, 0},  // just past the dead zone: the middle third
                                         {-3277, 0},
-                                        {16384, 0},  // 50 %: 0.47 of the way
-                                        {-16384, 0},
-                                        {18000, 1},  // 54.9 %: 0.53 of the way
-                                        {-18000, -1},
+                                        {12560, 0},   // 38.331 %: 0.33331 of the live travel
+                                        {12561, 1},   // 38.334 %: 0.33334
+                                        {-12561, 0},  // the travel below the centre is one step longer
+                                        {-12562, -1},
+                                        {16384, 1},  // 50 %
+                                        {-16384, -1},
                                         {31129, 1},  // 95 %
                                         {32767, 1},
                                         {-32768, -1},
@@ -60,7 +62,7 @@ TEST(ScaleAxisTest, BetweenDeadZoneAndSaturationTheTravelIsScaledOntoTheRange) {
                                               {3277, 0},     // 0.00001 of the way rounds to 0
                                               {16384, 471},  // (5000.15 - 1000) / 8500 = 0.4706
                                               {-16384, -471},
-                                              {29490, 941},  // 89.999 %: 0.9412
+                                              {29490, 942},  // 89.999 %: 0.9412, in the band of 942
                                               {31129, 1000},
                                               {-32768, -1000},
                                           });
@@ -297,7 +299,7 @@ constexpr DpadCase kDpadCases[] = {
     {"up-left", 31500, 0, 0, -1, -1},
     {"left, stick nudged inside its dead zone", 27000, 3000, -3000, -1, 0},
     {"left, stick pushed right: the stick wins", 27000, 32767, 0, 1, 0},
-    {"up, stick pushed halfway down on Y only", 0, 0, 16384, 0, 0},
+    {"up, stick pushed a quarter down: out of its dead zone, it wins", 0, 0, 8000, 0, 0},
     {"centred, stick pushed up", kPovCentred, 0, -32768, 0, -1},
 };
 

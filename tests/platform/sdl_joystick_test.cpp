@@ -1,8 +1,8 @@
 // The real SDL host with SDL's dummy video driver and virtual joysticks: joysticks attached at
 // start-up reach their rows through SDL's events and the message pump, game controllers have their
-// face buttons and d-pad where players expect them, an unplugged pad comes back into its old row,
-// later ones stay unseen; and the keyboard arrives by physical key, taps included, with the quit
-// chord.
+// face buttons and d-pad where players expect them, a plain joystick's hat steers, an unplugged pad
+// comes back into its old row, and pads plugged in while the game runs take the free rows; and the
+// keyboard arrives by physical key, taps included, with the quit chord.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -102,7 +102,7 @@ class SdlJoystickTest : public ::testing::Test {
   std::vector<SDL_Joystick*> handles_;
 };
 
-TEST_F(SdlJoystickTest, ARawJoystickIsReadRaw) {
+TEST_F(SdlJoystickTest, ARawJoystickIsReadRawAndItsHatSteersLikeItsStick) {
   SDL_Joystick* stick = Attach(StickDesc("Virtual stick"));
   StartUp();
   ASSERT_EQ(input.DeviceCount, 1);
@@ -111,34 +111,42 @@ TEST_F(SdlJoystickTest, ARawJoystickIsReadRaw) {
   SDL_JoystickSetVirtualAxis(stick, 1, -32768);
   SDL_JoystickSetVirtualButton(stick, 0, 1);
   SDL_JoystickSetVirtualButton(stick, 2, 1);
-  SDL_JoystickSetVirtualHat(stick, 0, SDL_HAT_LEFT);  // a raw hat does not steer
+  SDL_JoystickSetVirtualHat(stick, 0, SDL_HAT_LEFT);
   Pump();
-  EXPECT_EQ(At(kRow1, AxisX), 0);
+  EXPECT_EQ(At(kRow1, AxisX), -1);
   EXPECT_EQ(At(kRow1, AxisY), -1);
   EXPECT_EQ(At(kRow1, Button1), -1);
   EXPECT_EQ(At(kRow1, Button2), 0);
   EXPECT_EQ(At(kRow1, Button3), -1);
+  SDL_JoystickSetVirtualHat(stick, 0, SDL_HAT_CENTERED);
   SDL_JoystickSetVirtualAxis(stick, 1, 2000);   // back inside the dead zone
-  SDL_JoystickSetVirtualAxis(stick, 0, 30000);  // past the middle of the way out
+  SDL_JoystickSetVirtualAxis(stick, 0, 14000);  // 43 %: past a third of the live travel
   Pump();
   EXPECT_EQ(At(kRow1, AxisY), 0);
   EXPECT_EQ(At(kRow1, AxisX), 1);
 }
 
-TEST_F(SdlJoystickTest, AGameControllersFaceButtonsAreBottomRightLeft) {
+TEST_F(SdlJoystickTest, AGameControllersBottomFaceButtonFiresTheRightOneThrusts) {
   SDL_Joystick* pad = Attach(PadDesc("Virtual pad"));
   StartUp();
-  const SDL_GameControllerButton kFaces[] = {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X};
-  for (int b = 0; b < 3; ++b) {
-    SCOPED_TRACE(b);
-    SDL_JoystickSetVirtualButton(pad, kFaces[b], 1);
+  const struct {
+    SDL_GameControllerButton face;
+    int control;
+  } kFaces[] = {
+      {SDL_CONTROLLER_BUTTON_A, Button2},  // bottom: chooses in the menus and fires
+      {SDL_CONTROLLER_BUTTON_B, Button1},  // right: thrusts
+      {SDL_CONTROLLER_BUTTON_X, Button3},  // left
+  };
+  for (const auto& f : kFaces) {
+    SCOPED_TRACE(f.face);
+    SDL_JoystickSetVirtualButton(pad, f.face, 1);
     Pump();
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(At(kRow1, Button1 + c), c == b ? -1 : 0) << c;
-    SDL_JoystickSetVirtualButton(pad, kFaces[b], 0);
+    for (int c = Button1; c <= Button3; ++c) EXPECT_EQ(At(kRow1, c), c == f.control ? -1 : 0) << c;
+    SDL_JoystickSetVirtualButton(pad, f.face, 0);
   }
-  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_Y, 1);  // the top button is button 3: no control
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_Y, 1);  // the top button has no control
   Pump();
-  for (int c = 0; c < 3; ++c) EXPECT_EQ(At(kRow1, Button1 + c), 0) << c;
+  for (int c = Button1; c <= Button3; ++c) EXPECT_EQ(At(kRow1, c), 0) << c;
 }
 
 TEST_F(SdlJoystickTest, AGameControllersDpadSteersLikeItsLeftStickButTheStickWins) {
@@ -168,7 +176,7 @@ TEST_F(SdlJoystickTest, JoysticksTakeTheirRowsInSdlsOrder) {
   StartUp();
   ASSERT_EQ(input.DeviceCount, 2);
   SDL_JoystickSetVirtualButton(first, 1, 1);
-  SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_B, 1);
   Pump();
   EXPECT_EQ(At(kRow1, Button2), -1);
   EXPECT_EQ(At(kRow1, Button1), 0);
@@ -180,7 +188,7 @@ TEST_F(SdlJoystickTest, AnUnpluggedPadReadsAsLostAndPlaysOnInItsOldRowWhenPlugge
   SDL_Joystick* first = Attach(PadDesc("First"));
   SDL_Joystick* second = Attach(StickDesc("Second"));
   StartUp();
-  SDL_JoystickSetVirtualButton(first, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickSetVirtualButton(first, SDL_CONTROLLER_BUTTON_B, 1);
   Pump();
   ASSERT_EQ(At(kRow1, Button1), -1);
 
@@ -198,22 +206,111 @@ TEST_F(SdlJoystickTest, AnUnpluggedPadReadsAsLostAndPlaysOnInItsOldRowWhenPlugge
   EXPECT_TRUE(input.JoystickDevices[1]->Acquired());
   Pump();
   EXPECT_EQ(At(kRow1, Button1), 0);
-  SDL_JoystickSetVirtualButton(back, SDL_CONTROLLER_BUTTON_B, 1);
+  SDL_JoystickSetVirtualButton(back, SDL_CONTROLLER_BUTTON_A, 1);
+  Pump();
+  EXPECT_EQ(At(kRow1, Button2), -1);
+  EXPECT_EQ(At(kRow2, Button2), 0);
+  EXPECT_EQ(input.DeviceCount, 2);  // it came back; nothing was added
+}
+
+// --- Pads plugged in while the game runs ---
+
+TEST_F(SdlJoystickTest, APadPluggedInAfterStartUpDrivesTheFirstJoystickRowAndMovesAPlayerOnIt) {
+  StartUp();
+  ASSERT_EQ(input.JoystickEvent, 0);
+  SDL_Joystick* late = Attach(PadDesc("Late"));
+  Pump();
+  ASSERT_EQ(input.DeviceCount, 1);
+  ASSERT_NE(input.JoystickDevices[1], nullptr);
+  EXPECT_TRUE(input.JoystickDevices[1]->Acquired());
+  EXPECT_NE(input.JoystickEvent, 0);  // made now, as start-up makes it when there is a joystick
+  EXPECT_EQ(input.AxisPresent[1], -1);
+  EXPECT_EQ(input.AxisPresent[2], -1);
+  SDL_JoystickSetVirtualButton(late, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickSetVirtualAxis(late, SDL_CONTROLLER_AXIS_LEFTY, -32768);
+  Pump();
+  EXPECT_EQ(At(kRow1, Button2), -1);
+  EXPECT_EQ(At(kRow1, AxisY), -1);
+
+  // A player put on JOY1 steers with it: in a match, up moves the selection.
+  program->input.PlayerDevice[1] = kRow1;
+  const int16_t* row = input.InputState[input.PlayerDevice[1]];
+  EXPECT_EQ(row[AxisY], -1);
+  EXPECT_EQ(row[Button2], -1);
+}
+
+TEST_F(SdlJoystickTest, WithOnePadAttachedANewOneDrivesTheSecondRowAndIsSetUpAlike) {
+  SDL_Joystick* first = Attach(PadDesc("First"));
+  StartUp();
+  SDL_Joystick* late = Attach(PadDesc("Late"));
+  Pump();
+  ASSERT_EQ(input.DeviceCount, 2);
+  for (int16_t i = 1; i <= 2; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(input.JoystickDevices[i], nullptr);
+    DirectInputDevice& device = *input.JoystickDevices[i];
+    EXPECT_TRUE(device.Acquired());
+    for (const int32_t axis : {DIJOFS_X, DIJOFS_Y}) {
+      DIPROPLONG deadZone{20, axis, DIPH_BYOFFSET, 0};
+      DIPROPLONG saturation{20, axis, DIPH_BYOFFSET, 0};
+      DIPROPRANGE range{24, axis, DIPH_BYOFFSET, 0, 0};
+      device.GetProperty("DIPROP_DEADZONE", deadZone);
+      device.GetProperty("DIPROP_SATURATION", saturation);
+      device.GetProperty("DIPROP_RANGE", range);
+      EXPECT_EQ(deadZone.lData, 1000);
+      EXPECT_EQ(saturation.lData, 9500);
+      EXPECT_EQ(range.lMin, -1);
+      EXPECT_EQ(range.lMax, 1);
+    }
+  }
+  SDL_JoystickSetVirtualButton(late, SDL_CONTROLLER_BUTTON_B, 1);
+  Pump();
+  EXPECT_EQ(At(kRow2, Button1), -1);
+  EXPECT_EQ(At(kRow1, Button1), 0);
+  SDL_JoystickSetVirtualButton(first, SDL_CONTROLLER_BUTTON_A, 1);
   Pump();
   EXPECT_EQ(At(kRow1, Button2), -1);
   EXPECT_EQ(At(kRow2, Button2), 0);
 }
 
-TEST_F(SdlJoystickTest, AJoystickFirstAttachedAfterStartUpStaysUnseen) {
+TEST_F(SdlJoystickTest, WithEveryEntryTakenAFurtherPadIsIgnored) {
+  Attach(PadDesc("First"));
+  StartUp();
+  Attach(PadDesc("Second"));
+  Pump();
+  SDL_Joystick* third = Attach(StickDesc("Third"));
+  Pump();
+  ASSERT_EQ(input.DeviceCount, 3);
+  SDL_JoystickSetVirtualButton(third, 0, 1);
+  Pump();
+  EXPECT_EQ(At(FirstJoystickDevice + 2, Button1), -1);  // the third entry's row, which no menu offers
+
+  SDL_Joystick* fourth = Attach(PadDesc("Fourth"));
+  Pump();
+  SDL_JoystickSetVirtualButton(fourth, SDL_CONTROLLER_BUTTON_B, 1);
+  Pump();
+  EXPECT_EQ(input.DeviceCount, 3);
+  EXPECT_EQ(input.JoystickDevices[4], nullptr);
+  for (int16_t row = kRow1; row < FirstJoystickDevice + 2; ++row) EXPECT_EQ(At(row, Button1), 0) << row;
+}
+
+TEST_F(SdlJoystickTest, APadPluggedInLaterAndUnpluggedResumesItsEntryWhenPluggedBack) {
   Attach(StickDesc("At start-up"));
   StartUp();
   SDL_Joystick* late = Attach(PadDesc("Late"));
   Pump();
-  SDL_JoystickSetVirtualButton(late, SDL_CONTROLLER_BUTTON_A, 1);
+  ASSERT_EQ(input.DeviceCount, 2);
+  Detach(late);
   Pump();
-  EXPECT_EQ(input.DeviceCount, 1);
-  EXPECT_EQ(input.JoystickDevices[2], nullptr);
-  for (int16_t row = kRow1; row < kDeviceRows; ++row) EXPECT_EQ(At(row, Button1), 0) << row;
+  EXPECT_FALSE(input.JoystickDevices[2]->Acquired());
+  SDL_Joystick* back = Attach(PadDesc("Late"));
+  Pump();
+  Pump();
+  EXPECT_EQ(input.DeviceCount, 2);
+  EXPECT_TRUE(input.JoystickDevices[2]->Acquired());
+  SDL_JoystickSetVirtualButton(back, SDL_CONTROLLER_BUTTON_A, 1);
+  Pump();
+  EXPECT_EQ(At(kRow2, Button2), -1);
 }
 
 TEST_F(SdlJoystickTest, WithoutJoysticksNoEventIsMade) {

@@ -1,0 +1,51 @@
+// Sharp scaling on the processor: the 640 x 480 RGB565 screen to any picture size in 32-bit XRGB,
+// exactly as if it were enlarged by a whole number with nearest sampling and then smoothed once
+// (bilinear) down to the picture. Done here rather than by the renderer because a software
+// renderer (Mesa's llvmpipe, SDL's own) pays for every pixel of the large intermediate picture,
+// while this pass costs about one lookup per output pixel and a blend only at pixel edges.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace zepa {
+
+// Where red goes in an output pixel: 0xAARRGGBB, or 0xAABBGGRR (red in the first byte in memory,
+// which OpenGL renderers take without converting).
+enum class PixelOrder { kRedHigh, kRedLow };
+
+class SharpScaler {
+ public:
+  // Prepares the tables for a picture of this size from the whole multiple `stepScale` (see
+  // DisplayLayout). Allocates; call when the picture's size changes, never per frame.
+  void Plan(int pictureWidth, int pictureHeight, int stepScale, PixelOrder order = PixelOrder::kRedHigh);
+
+  // Scales one screen (kScreenWidth x kScreenHeight RGB565, pitch in pixels) into `out` (the
+  // picture's size, 32 bits a pixel in the planned order, pitch in pixels).
+  void Scale(const uint16_t* screen, int screenPitch, uint32_t* out, int outPitch);
+
+  int Width() const { return static_cast<int>(columns_.size()); }
+  int Height() const { return static_cast<int>(rows_.size()); }
+
+ private:
+  // One output column or row: the screen pixel it starts from, the next one, and how much of the
+  // next one it takes (0..256). Almost everywhere `weight` is 0: a plain copy.
+  struct Tap {
+    uint16_t first;
+    uint16_t second;
+    uint16_t weight;
+  };
+  static std::vector<Tap> Taps(int outSize, int screenSize, int stepScale);
+  const uint32_t* ScaledRow(const uint16_t* screen, int screenPitch, int row);
+
+  std::vector<Tap> columns_;
+  std::vector<Tap> rows_;
+  std::vector<uint32_t> rgb_;         // RGB565 -> XRGB8888, all 65536 values
+  std::vector<uint32_t> screenRow_;   // one screen row in XRGB
+  std::vector<uint32_t> scaledRows_;  // two screen rows scaled across, the two last asked for
+  int cachedRow_[2] = {-1, -1};
+  int recentSlot_ = 0;
+  PixelOrder order_ = PixelOrder::kRedHigh;
+};
+
+}  // namespace zepa
