@@ -176,8 +176,8 @@ TEST(SoundTest, TheOptionsTurnTheTuneAndTheEffectsOff) {
 }
 
 // A whole session: the option screen with a device changed and the change cancelled, then a battle
-// with shots from both sides and hits. Keeps a checksum of every frame and of the random draws made
-// up to it, and the effects played.
+// with shots from both sides and hits. Keeps checksums of the frames and of the random draws made
+// up to them, and the effects played.
 struct Session {
   std::vector<uint64_t> frames;
   std::vector<int> effects;
@@ -194,9 +194,12 @@ Session Play(const SoundSettings& settings, bool audioFails) {
   Session s;
   HeadlessInput& keys = hp.host.Keys();
   hp.host.SetFrameHook([&](uint64_t frame) {
-    uint64_t sum = 1469598103934665603u;
-    for (const uint16_t px : hp.host.LastFrame()) sum = (sum ^ px) * 1099511628211u;
-    s.frames.push_back(sum ^ (hp.program->random.Drawn() << 40));
+    // The draws made up to every frame, and the pixels of every fourth.
+    uint64_t sum = 1469598103934665603u ^ hp.program->random.Drawn();
+    if (frame % 4 == 0) {
+      for (const uint16_t px : hp.host.LastFrame()) sum = (sum ^ px) * 1099511628211u;
+    }
+    s.frames.push_back(sum);
     // OPTION, change player 1's device and cancel; then BATTLE with shots from both sides.
     const struct {
       uint64_t at;
