@@ -201,23 +201,6 @@ std::int64_t Dist2Sq(int x, int y, int cx2, int cy2) {
   return dx * dx + dy * dy;
 }
 
-// Is the centre of pixel (x, y) inside the polygon (vertices in doubled coordinates)?
-bool InPolygon2(int x, int y, const std::vector<std::array<int, 2>>& poly) {
-  const std::int64_t px = 2 * x + 1;
-  const std::int64_t py = 2 * y + 1;
-  bool inside = false;
-  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-    const std::int64_t xi = poly[i][0], yi = poly[i][1], xj = poly[j][0], yj = poly[j][1];
-    if ((yi > py) != (yj > py)) {
-      // x of the edge at height py, compared without division
-      const std::int64_t lhs = (px - xi) * (yj - yi);
-      const std::int64_t rhs = (xj - xi) * (py - yi);
-      if ((yj - yi > 0) ? (lhs < rhs) : (lhs > rhs)) inside = !inside;
-    }
-  }
-  return inside;
-}
-
 // Paints the pixels of `shape` (placed at ox, oy) that are not yet set with `c` where a neighbour
 // is set: a one-pixel outline around it.
 void Outline(Image& img, const Mask& shape, int ox, int oy, Rgb c, bool diagonal) {
@@ -794,69 +777,59 @@ void DrawShot(Image& img, int ox, int oy, const Ramp& team, bool fliesRight) {
     }
 }
 
-// Particles of a hit: a star spark, an ember, a shard of hot armour and a ring of light. They
-// glow without dark outlines, since the game enlarges them up to five times.
-void DrawParticles(Image& img, int ox, int oy) {
-  // star
+// Hit particles: four churning fireballs in four flat colours. The game stretches a cell up to
+// nearly 80 pixels, so every source pixel becomes a block of four or five: the shapes are bold,
+// the zones are whole pixels wide, and there is no dark outline, so that overlapping particles
+// merge into one cloud of fire instead of a pile of coins. Each frame picks a cell afresh for
+// every particle; the four differ only in their flames, so the swapping reads as flicker.
+constexpr Rgb kFlameCore = C(255, 252, 222);
+constexpr Rgb kFlameYellow = C(255, 218, 72);
+constexpr Rgb kFlameOrange = C(252, 138, 36);
+constexpr Rgb kFlameRed = C(186, 36, 26);
+
+// Direction of (dx, dy) as 0..63 around the circle, from integer arithmetic only: the "diamond
+// angle", which is not uniform in degrees but runs round without a jump, all a flame outline needs.
+int DiamondAngle64(int dx, int dy) {
+  const int ax = std::abs(dx), ay = std::abs(dy);
+  const int s = ax + ay;
+  if (dy >= 0) return dx >= 0 ? 16 * dy / s : 16 + 16 * ax / s;
+  return dx < 0 ? 32 + 16 * ay / s : 48 + 16 * dx / s;
+}
+
+// One fireball in a 16 x 16 cell. `reach` gives the flame's outer radius, in quarter pixels, at
+// 16 directions round the circle (0 = right, then clockwise on the screen); `core` shifts the hot
+// centre (in doubled pixels) towards the upper left, where the blast is brightest.
+void DrawFireball(Image& img, int ox, int oy, const std::array<int, 16>& reach, int core) {
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) {
-      const int dx = std::abs(2 * x + 1 - 16), dy = std::abs(2 * y + 1 - 16);
-      if ((dx + 1) * (dy + 1) > 22 || dx + dy > 20) continue;
-      const int r = std::max(dx, dy);
-      const Rgb c = r <= 2 ? kWhite : r <= 5 ? kGold[5] : r <= 9 ? kGold[4] : r <= 12 ? kGold[3] : kGold[2];
+      const int dx = 2 * x + 1 - 16, dy = 2 * y + 1 - 16;  // doubled, from the cell's centre
+      const int a = DiamondAngle64(dx, dy);
+      const int i = a / 4, t = a % 4;
+      const int r4 = reach[static_cast<std::size_t>(i)] +
+                     (reach[static_cast<std::size_t>((i + 1) % 16)] - reach[static_cast<std::size_t>(i)]) * t / 4;
+      // compare in doubled units: radius r4 / 4 pixels is r4 / 2 doubled units
+      const std::int64_t d2 = static_cast<std::int64_t>(dx) * dx + static_cast<std::int64_t>(dy) * dy;
+      const std::int64_t rr = static_cast<std::int64_t>(r4) * r4;  // (r4/2)^2 * 4
+      if (4 * d2 > rr) continue;
+      // the inner zones are measured from the shifted hot centre, so they are not rings
+      const std::int64_t cx = dx + core, cy = dy + core;
+      const std::int64_t h2 = 4 * (cx * cx + cy * cy);
+      Rgb c = kFlameRed;
+      if (h2 * 100 < rr * 8)
+        c = kFlameCore;
+      else if (h2 * 100 < rr * 25)
+        c = kFlameYellow;
+      else if (h2 * 100 < rr * 56)
+        c = kFlameOrange;
       img.Set(ox + x, oy + y, c);
     }
-  // ember
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      if (!InDisc2(x, y, 16, 16, 14)) continue;
-      const std::int64_t d = Dist2Sq(x, y, 14, 14);
-      Rgb c = kCrimson[2];
-      if (d < 10)
-        c = kWhite;
-      else if (d < 40)
-        c = kGold[5];
-      else if (d < 80)
-        c = kGold[4];
-      else if (d < 130)
-        c = kGold[3];
-      else if (d < 180)
-        c = kCrimson[4];
-      else if (d < 230)
-        c = kCrimson[3];
-      img.Set(ox + 16 + x, oy + y, c);
-    }
-  // shard of hot armour, glowing at its edges
-  const std::vector<std::array<int, 2>> shard{{4, 6}, {20, 2}, {29, 12}, {24, 28}, {8, 26}, {2, 16}};
-  Mask shardMask(16, 16);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) shardMask.Set(x, y, InPolygon2(x, y, shard));
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      if (!shardMask.Get(x, y)) {
-        if (shardMask.Near(x, y, false)) img.Set(ox + x, oy + 16 + y, kCrimson[2]);
-        continue;
-      }
-      Rgb c = kGold[3];
-      if (!shardMask.Get(x, y - 1) || !shardMask.Get(x - 1, y))
-        c = kGold[5];
-      else if (!shardMask.Get(x, y + 1) || !shardMask.Get(x + 1, y))
-        c = kCrimson[3];
-      else if (x + y < 12)
-        c = kGold[4];
-      else if (x + y > 18)
-        c = kGold[2];
-      img.Set(ox + x, oy + 16 + y, c);
-    }
-  // ring
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) {
-      const std::int64_t d = Dist2Sq(x, y, 16, 16);
-      if (d > 15 * 15 || d < 7 * 7) continue;
-      Rgb c = d < 10 * 10 ? kGold[5] : d < 13 * 13 ? kGold[4] : kCrimson[4];
-      if (d < 8 * 8) c = kWhite;
-      img.Set(ox + 16 + x, oy + 16 + y, c);
-    }
+}
+
+void DrawParticles(Image& img, int ox, int oy) {
+  DrawFireball(img, ox, oy, {31, 21, 26, 31, 20, 27, 31, 21, 30, 22, 27, 31, 20, 28, 31, 22}, 2);
+  DrawFireball(img, ox + 16, oy, {24, 31, 21, 28, 31, 20, 26, 31, 21, 31, 25, 20, 31, 22, 30, 26}, 2);
+  DrawFireball(img, ox, oy + 16, {27, 20, 31, 23, 26, 31, 20, 28, 31, 21, 24, 31, 22, 31, 20, 28}, 1);
+  DrawFireball(img, ox + 16, oy + 16, {20, 31, 26, 21, 31, 24, 31, 20, 27, 31, 21, 31, 25, 20, 31, 29}, 3);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -879,17 +852,16 @@ Fine SkyAt(int y, int horizon) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Menu backdrop: a calm tile pattern and a faint falling crystal.
+// Menu backdrop: the dusk sky in calm bands, and a slow shower of falling stars.
 
 void DrawBackdropCell(Image& img, int ox, int oy) {
-  // Stretched over the screen, every pixel becomes a 40 x 30 tile. The upper ten rows are the
-  // arena's sky in coarse tiles, a little darker and checkered one shade apart, so they read as a
-  // pattern without drawing the eye; the rows below are left open and the arena's real horizon,
-  // hills and floor show through them.
-  for (int y = 0; y < 10; ++y)
+  // Stretched over the screen, every row of the cell becomes a band 30 pixels high. The upper nine
+  // rows are the arena's own sky in nine flat bands, night above and dusk at the bottom, a little
+  // deeper than the real sky so the title stands out; the rows below are left open and the arena's
+  // old towers, hills and floor show through them, meeting the last band at the colour it has there.
+  for (int y = 0; y < 9; ++y)
     for (int x = 0; x < 16; ++x) {
-      Fine c = Blend(SkyAt(30 * y + 15, kHorizon), ToFine(C(10, 6, 30)), 100 - 8 * y);
-      if ((x + y) & 1) c = Blend(c, ToFine(C(120, 90, 170)), 24);
+      const Fine c = Blend(SkyAt(30 * y + 15, kHorizon), ToFine(C(10, 6, 30)), 64 - 8 * y);
       img.Set(ox + x, oy + y, C(c.r / 256, c.g / 256, c.b / 256));
     }
 }
@@ -1081,33 +1053,68 @@ Image MakeArena() {
       if (row > 0 && row != 7 && joint == 1) c = kSteel[2];
       img.Set(x, y, c);
     }
-  // the towers' pads glow in the players' colours, with a shadow on the slabs below
-  for (int x = 28; x < 96; ++x) {
-    const bool end = x < 30 || x >= 94;
-    img.Set(x, kFloor, end ? kAzure[3] : kAzure[5]);
-    img.Set(x, kFloor + 1, kAzure[2]);
-    img.Set(x + 510, kFloor, end ? kCrimson[3] : kCrimson[5]);
-    img.Set(x + 510, kFloor + 1, kCrimson[2]);
+  // The towers' pads: a plate set into the walkway under each column, its lamps lit low in the
+  // player's colour below the base's vents. With a tower on it the pad is its footing; on the
+  // menu, where no tower stands, it reads as a marked place on the floor and stays quiet.
+  for (int side = 0; side < 2; ++side) {
+    const Ramp& team = side == 0 ? kAzure : kCrimson;
+    const int x0 = side == 0 ? 26 : 536, x1 = x0 + 72;
+    for (int y = kFloor; y < kH; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const int row = y - kFloor;
+        const bool edge = x == x0 || x == x1 - 1;
+        Rgb c = row == 0 ? (edge ? kSteel[3] : Mix(kSteel[4], team[3], 110)) : row == 1 ? kSteel[2] : kSteel[1];
+        if (row > 0 && edge) c = kSteel[0];
+        if (row == kH - kFloor - 1) c = kSteel[0];
+        img.Set(x, y, c);
+      }
+    for (int v = 0; v < 4; ++v) {
+      const int lx = x0 + 4 + 8 + v * 13;
+      for (int x = lx; x < lx + 9; ++x) {
+        const bool end = x == lx || x == lx + 8;
+        img.Set(x, kFloor + 4, end ? kSteel[0] : team[2]);
+        img.Set(x, kFloor + 5, end ? kSteel[0] : team[1]);
+        img.Set(x, kFloor + 3, kSteel[0]);
+        img.Set(x, kFloor + 6, kSteel[2]);
+      }
+    }
   }
 
-  // ammunition trays at the top corners, a socket under each icon place
+  // Ammunition rails along the top, one per player, from the corner towards the middle: a slim
+  // dark groove with a socket under every place an icon can stand. A tower holds at most seven
+  // units, so a player's stock stays at eight or below (only a shot that is dropped and scores in
+  // the same frame adds one more); the rail shows all eight places, looks finished when empty and
+  // when full, and is thin enough that a unit dropping in from the top simply passes over it.
+  constexpr int kRailTop = 17, kRailBottom = 36, kSockets = 8;
   for (int side = 0; side < 2; ++side) {
-    const int x0 = side == 0 ? 7 : 459;
-    for (int y = 4; y < 49; ++y)
-      for (int x = x0; x < x0 + 184; ++x) {
-        if (!InRoundedRect(x, y, x0, 4, 184, 44, 8)) continue;
-        const bool edge = !InRoundedRect(x, y, x0 + 1, 5, 182, 42, 7);
+    const Ramp& team = side == 0 ? kAzure : kCrimson;
+    const int x0 = side == 0 ? 5 : 338, x1 = side == 0 ? 302 : 635;
+    const int h = kRailBottom - kRailTop, r = h / 2;
+    for (int y = kRailTop; y < kRailBottom; ++y)
+      for (int x = x0; x < x1; ++x) {
+        if (!InRoundedRect(x, y, x0, kRailTop, x1 - x0, h, r)) continue;
+        const bool top = !InRoundedRect(x, y - 1, x0, kRailTop, x1 - x0, h, r);
+        const bool bottom = !InRoundedRect(x, y + 1, x0, kRailTop, x1 - x0, h, r);
+        const bool end = !InRoundedRect(x - 1, y, x0, kRailTop, x1 - x0, h, r) ||
+                         !InRoundedRect(x + 1, y, x0, kRailTop, x1 - x0, h, r);
         const Rgb base = img.Get(x, y);
-        img.Set(x, y, edge ? C(104, 84, 160) : Mix(base, C(8, 6, 22), 170));
+        Rgb c = Mix(base, C(10, 8, 26), 176);
+        if (top || (end && y < kRailTop + r))
+          c = Mix(team[2], C(104, 84, 160), 128);
+        else if (bottom || end)
+          c = C(34, 26, 62);
+        else if (y == kRailTop + 1)
+          c = Mix(base, C(10, 8, 26), 120);
+        img.Set(x, y, c);
       }
-    for (int d = 1; d <= 5; ++d) {
-      const int ix = side == 0 ? 35 * d - 22 : 640 - 35 * d;
-      for (int y = 10; y < 42; ++y)
-        for (int x = ix; x < ix + 32; ++x) {
-          if (!InDisc2(x, y, 2 * ix + 32, 2 * 10 + 32, 28)) continue;
-          const bool rim = !InDisc2(x, y, 2 * ix + 32, 2 * 10 + 33, 24);
-          const bool lowerRim = rim && y > 26;
-          img.Set(x, y, lowerRim ? C(96, 80, 150) : rim ? C(40, 30, 72) : C(18, 12, 38));
+    for (int d = 1; d <= kSockets; ++d) {
+      // the socket sits under the icon's orb: the orb covers it whole
+      const int cx2 = side == 0 ? 2 * (35 * d) - 1 : 2 * (640 - 35 * d + 10), cy2 = 2 * 26;
+      for (int y = 18; y < 35; ++y)
+        for (int x = cx2 / 2 - 8; x < cx2 / 2 + 8; ++x) {
+          if (!InDisc2(x, y, cx2, cy2, 13)) continue;
+          const bool rim = !InDisc2(x, y, cx2, cy2 + 1, 9);
+          img.Set(x, y, rim && y > 26 ? Mix(team[2], C(104, 84, 160), 96) : rim ? C(34, 26, 62) : C(18, 12, 38));
         }
     }
   }
@@ -1377,6 +1384,8 @@ void DrawCurtain(Screen& s, int t, int frame, Rng& rng) {
   s.Opaque(640 - t, 0, 320, 0, t, 480);
 }
 
+void DrawEffect(Screen& s, int age, int ex, int ey, Rng& rng);
+
 void DrawMatch(Screen& s, Rng& rng) {
   s.Background();
   struct Side {
@@ -1399,17 +1408,54 @@ void DrawMatch(Screen& s, Rng& rng) {
     for (int d = 1; d <= side.ammo; ++d)
       s.Keyed(p == 0 ? 35 * d - 22 : 640 - 35 * d, 10, side.shot.x, side.shot.y, 32, 32);
   }
-  // a hit effect in mid flight, as the game's effect step draws it
-  const int age = 14, ex = 520, ey = 300;
+  DrawEffect(s, 14, 520, 300, rng);
+}
+
+// One hit effect at the given age, as the game's effect step draws it.
+void DrawEffect(Screen& s, int age, int ex, int ey, Rng& rng) {
   for (int b = 0; b <= age / 5 + 1; ++b) {
     const double sn = std::sin(static_cast<double>(b));
+    const int lift = rng.Below(5);
     const int sx = 256 + 16 * rng.Below(2), sy = 16 * rng.Below(2);
     const int d = 78 - (3 * age) / 2;
     const int dx = static_cast<int>(std::nearbyint(ex - age * sn + 20));
     const double fall = (age + b) / 5.0;
-    const int dy = static_cast<int>(std::nearbyint(ey - 2 * (age + rng.Below(5)) + fall * fall));
+    const int dy = static_cast<int>(std::nearbyint(ey - 2 * (age + lift) + fall * fall));
     s.ScaledKeyed(dx, dy, d, d, sx, sy, 16, 16);
   }
+}
+
+// A hit on player 2's tower at eight ages of its burst, each cut out of its own frame.
+RgbaImage BurstAges(const Image& chr, const Image& back, Rng& rng) {
+  constexpr std::array<int, 8> kAges{1, 4, 8, 13, 19, 26, 35, 46};
+  constexpr int kW = 230, kH = 270, kX0 = 410, kY0 = 210;
+  RgbaImage out(4 * kW, 2 * kH);
+  for (std::size_t n = 0; n < kAges.size(); ++n) {
+    Screen s(chr, back);
+    s.Background();
+    for (int b = 0; b < 4; ++b) {
+      if (b == 0)
+        s.Keyed(540, 420, kBase2.x, kBase2.y, 64, 47);
+      else
+        s.Keyed(540, 420 - 32 * b, kUnit2.x, kUnit2.y, 64, 32);
+    }
+    DrawEffect(s, kAges[n], 530, 356, rng);
+    const RgbaImage shown = s.Shown();
+    const int ox = static_cast<int>(n % 4) * kW, oy = static_cast<int>(n / 4) * kH;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) out.Set(ox + x, oy + y, shown.Get(kX0 + x, kY0 + y));
+  }
+  return out;
+}
+
+// The top of the arena with the given stocks, and a won unit dropping in at `fallY` (none if
+// negative) on player 1's side and on player 2's.
+void DrawAmmoRows(Screen& s, int ammo1, int ammo2, int fallY1, int fallY2) {
+  s.Background();
+  if (fallY1 >= 0) s.Keyed(30, fallY1, kUnit1.x, kUnit1.y, 64, 32);
+  for (int d = 1; d <= ammo1; ++d) s.Keyed(35 * d - 22, 10, kShot1.x, kShot1.y, 32, 32);
+  if (fallY2 >= 0) s.Keyed(540, fallY2, kUnit2.x, kUnit2.y, 64, 32);
+  for (int d = 1; d <= ammo2; ++d) s.Keyed(640 - 35 * d, 10, kShot2.x, kShot2.y, 32, 32);
 }
 
 // A part of a screen, enlarged, for a close look.
@@ -1462,6 +1508,26 @@ bool WritePreview(const std::filesystem::path& dir, const Image& chr, const Imag
     Screen s(chr, back);
     s.Background();
     ok = WriteFile(dir / "back.png", EncodePng(s.Shown())) && ok;
+  }
+  {
+    // four states of the rails, top strips stacked
+    struct Stock {
+      int ammo1, ammo2, fall1, fall2;
+    };
+    constexpr std::array<Stock, 4> kStocks{{{0, 8, -1, -1}, {8, 3, 4, -1}, {5, 9, 24, 0}, {2, 1, -1, 14}}};
+    RgbaImage strips(640, 4 * 70);
+    for (std::size_t n = 0; n < kStocks.size(); ++n) {
+      Screen s(chr, back);
+      DrawAmmoRows(s, kStocks[n].ammo1, kStocks[n].ammo2, kStocks[n].fall1, kStocks[n].fall2);
+      const RgbaImage shown = s.Shown();
+      for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 640; ++x) strips.Set(x, static_cast<int>(n) * 70 + y, shown.Get(x, y));
+    }
+    ok = WriteFile(dir / "ammo.png", EncodePng(Crop(strips, 0, 0, 640, strips.Height(), 2))) && ok;
+  }
+  {
+    const RgbaImage ages = BurstAges(chr, back, rng);
+    ok = WriteFile(dir / "burst.png", EncodePng(Crop(ages, 0, 0, ages.Width(), ages.Height(), 2))) && ok;
   }
   // every icon size side by side on a checkerboard
   const RgbaImage icon = MakeIcon64(chr);

@@ -11,7 +11,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/zepa-screenshots.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 "$tool" "$assets" "$work" --ppm >/dev/null || { echo "FAIL: $tool failed"; exit 1; }
 status=0
-for name in menu match; do
+for name in menu match stock burst; do
   fresh=$work/screenshot-$name
   different=$(compare -metric AE "$fresh.png" "$fresh.ppm" null: 2>&1)
   if [ "$different" != 0 ]; then
@@ -25,5 +25,5 @@ for name in menu match; do
     status=1
   fi
 done
-[ $status -eq 0 ] && echo "screenshots: menu and match decode exactly and are up to date"
+[ $status -eq 0 ] && echo "screenshots: menu, match, stock and burst decode exactly and are up to date"
 exit $status

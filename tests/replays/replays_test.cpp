@@ -2,7 +2,7 @@
 // at every checkpoint and holds what it was recorded for, and a table of golden frames drawn from
 // them guards the pictures. After a deliberate change to what the screens show, rewrite the golden
 // frames with
-//   ZEPA_UPDATE_REFERENCE=1 <build>/tests/replays/zepa_replay_tests --gtest_filter='GoldenFrames*'
+//   ZEPA_UPDATE_REFERENCE=1 <build>/tests/replays/zepa_replay_tests --gtest_filter='*GoldenFrames*'
 // and commit tests/replays/golden/.
 #include <gtest/gtest.h>
 

@@ -199,6 +199,32 @@ TEST(CommittedSheet, UnitsFillTheirBoxAndMarkersStayHollow) {
   }
 }
 
+// A hit stretches each particle cell up to 77 pixels square: a cell with a transparent hole in it
+// (a ring) turns into a doughnut there, so every particle must be one solid piece of fire whose
+// transparent pixels all reach the cell's edge.
+TEST(CommittedSheet, ParticlesAreSolidWithoutHoles) {
+  for (const int left : {256, 272})
+    for (const int top : {0, 16}) {
+      SCOPED_TRACE("particle at " + std::to_string(left) + ", " + std::to_string(top));
+      EXPECT_FALSE(Sheet().Black(left + 7, top + 7)) << "the middle is lit";
+      // flood the transparent pixels from the border; any left over lie enclosed
+      std::array<std::array<bool, 16>, 16> outside{};
+      std::vector<std::array<int, 2>> todo;
+      for (int i = 0; i < 16; ++i)
+        for (const auto& p : {std::array<int, 2>{i, 0}, {i, 15}, {0, i}, {15, i}}) todo.push_back(p);
+      while (!todo.empty()) {
+        const auto [x, y] = todo.back();
+        todo.pop_back();
+        if (x < 0 || y < 0 || x > 15 || y > 15 || outside[y][x] || !Sheet().Black(left + x, top + y)) continue;
+        outside[y][x] = true;
+        for (const auto& p : {std::array<int, 2>{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}}) todo.push_back(p);
+      }
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+          EXPECT_TRUE(outside[y][x] || !Sheet().Black(left + x, top + y)) << "hole at " << x << ", " << y;
+    }
+}
+
 TEST(CommittedArena, IsAFullScreenPicture) {
   const Bitmap back = ReadBmp24(kSourceRoot / "assets" / "back.bmp");
   EXPECT_EQ(back.width, 640);
