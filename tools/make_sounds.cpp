@@ -206,10 +206,10 @@ Samples Hit() {
 Samples UnitDrop() {
   Samples s;
   Noise noise;
-  // The won unit falls in from the top of the screen and lands on the tower.
-  AddTone(s, 0, 0.22, Glide(1400, 380, 0.22), Sine, [](double t) { return 0.35 * (0.4 + 0.6 * t / 0.22); });
-  AddTone(s, 0.21, 0.2, Glide(120, 55, 0.15), Sine, [](double t) { return Decay(t, 0.05); });
-  AddNoise(s, noise, 0.21, 0.08, Steady(900), [](double t) { return 0.8 * Decay(t, 0.015); });
+  // The won unit lands on its new tower: a block set down, a knock and a short low thud.
+  AddNoise(s, noise, 0, 0.06, Steady(1800), [](double t) { return 1.2 * Decay(t, 0.008); });
+  AddTone(s, 0, 0.05, Glide(900, 500, 0.05), Hollow, [](double t) { return 0.5 * Decay(t, 0.012); });
+  AddTone(s, 0, 0.22, Glide(130, 60, 0.16), Sine, [](double t) { return Decay(t, 0.05); });
   return s;
 }
 

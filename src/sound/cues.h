@@ -17,7 +17,7 @@ enum class Cue : uint8_t {
   kShotPlayer1,     // player 1 fires
   kShotPlayer2,     // player 2 (a person or the computer) fires
   kHit,             // a shot strikes a unit
-  kUnitDrop,        // the struck unit drops onto the shooter's tower
+  kUnitDrop,        // the struck unit, won by the shooter, lands on the shooter's tower
   kShotRefused,     // a player presses fire with no ammunition or no free shot
   kLeftTowerWins,   // player 1 takes the last unit
   kRightTowerWins,  // player 2, a person, takes the last unit

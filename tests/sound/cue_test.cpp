@@ -2,6 +2,7 @@
 // does one thing on a fresh program and lists the effects the player hears from it, in order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -156,11 +157,18 @@ const CueCase kCases[] = {
        f.MatchFrame();
      },
      {Cue::kShotRefused}},
-    {"a hit: the struck unit drops onto the shooter's tower",
+    {"a hit: heard at once, while the won unit is still in the air",
      [](Fixture& f) {
        f.SettledMatch();
        f.AimAtUnit(1, 0);
        f.MatchFrame();
+     },
+     {Cue::kHit}},
+    {"the won unit falls in and lands on the shooter's tower",
+     [](Fixture& f) {
+       f.SettledMatch();
+       f.AimAtUnit(1, 0);
+       for (int i = 0; i < 300; ++i) f.MatchFrame();
      },
      {Cue::kHit, Cue::kUnitDrop}},
     {"player 1 takes the last unit: the left tower's jingle",
@@ -207,6 +215,44 @@ TEST(CueTest, EachEventIsHeardAsItsCue) {
     f.p.graphics.FlipFrame();  // whatever a step posted is heard at the next flip
     EXPECT_EQ(f.hp.host.Sounds().PlayedEffects(), Slots(c.heard));
   }
+}
+
+// The landing is heard on the frame the won unit comes to rest on the tower, not at the hit; a
+// unit won while another is still falling, or a hit on the tower under a falling unit, keeps each
+// landing heard once.
+TEST(CueTest, AWonUnitIsHeardWhenItLands) {
+  Fixture f;
+  f.SettledMatch();
+  PlayerState& shooter = f.p.match.Players[1];
+  f.AimAtUnit(1, 0);
+  int landedAt = 0;
+  for (int frame = 1; frame <= 300 && landedAt == 0; ++frame) {
+    f.MatchFrame();
+    const std::vector<int>& heard = f.hp.host.Sounds().PlayedEffects();
+    if (std::find(heard.begin(), heard.end(), static_cast<int>(Cue::kUnitDrop)) != heard.end()) landedAt = frame;
+  }
+  ASSERT_GT(landedAt, 20) << "heard long before it could have fallen";
+  const int top = shooter.topUnit;
+  EXPECT_EQ(top, 4);
+  EXPECT_DOUBLE_EQ(shooter.units[top].y, shooter.units[top - 1].y - 32) << "heard before it rested on the tower";
+  EXPECT_EQ(shooter.landing, 0);
+
+  // Two units won one after the other, and a hit under them while both are in the air.
+  f.hp.host.Sounds().ClearPlayedEffects();
+  f.AimAtUnit(1, 0);
+  f.MatchFrame();
+  f.AimAtUnit(1, 0);
+  f.MatchFrame();
+  EXPECT_EQ(shooter.landing, (1 << 5) | (1 << 6));
+  f.AimAtUnit(2, 1);
+  f.MatchFrame();
+  EXPECT_EQ(shooter.landing, (1 << 4) | (1 << 5)) << "the falling units move down a slot with the tower";
+  for (int i = 0; i < 300; ++i) f.MatchFrame();
+  const std::vector<int>& heard = f.hp.host.Sounds().PlayedEffects();
+  // Both of player 1's, and the one player 2 won with its hit.
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), static_cast<int>(Cue::kUnitDrop)), 3);
+  EXPECT_EQ(shooter.landing, 0);
+  EXPECT_EQ(f.p.match.Players[2].landing, 0);
 }
 
 TEST(CueTest, CuesWaitForTheFlipAndAreHeardOnce) {

@@ -40,6 +40,7 @@ void SetUpMatch(MatchState& m, MatchFrameState& frame, const Input& input) {
     player.topUnit = 3;
     player.moveCooldown = 0;
     player.thrust = 2.0;
+    player.landing = 0;
   }
   // A button already held when the match begins must not fire.
   frame.PreviousButton2[1] = input.InputState[input.PlayerDevice[1]][Button2];

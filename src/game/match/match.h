@@ -48,6 +48,9 @@ struct PlayerState {
   int16_t topUnit = 0;
   Shot shots[kShotSlots]{};
   int16_t ammo = 0;  // may fall below 0
+  // Bit j: unit j was won from the other tower and is still falling in. Only the sound reads it
+  // (the landing is heard); no rule does.
+  uint16_t landing = 0;
 };
 
 struct Effect {

@@ -87,6 +87,11 @@ void ControlsStep(PlayerState& player, const InputRow& controls, int16_t& previo
       if (unit.y + kUnitHeight > below.y) {
         unit.vy = below.vy;
         unit.y = below.y - kUnitHeight;
+        const auto bit = static_cast<uint16_t>(1u << j);
+        if ((player.landing & bit) != 0) {
+          player.landing = static_cast<uint16_t>(player.landing & ~bit);
+          cues.Post(Cue::kUnitDrop);
+        }
       }
     }
     if (j == top) {

@@ -48,6 +48,9 @@ bool ShotStep(MatchState& match, int k, CueList& cues) {
       // The units above move down one slot and keep their place on the screen. The table's last
       // slot has nothing above it to copy.
       for (int s = j; s <= victim.topUnit && s + 1 < kUnitSlots; ++s) victim.units[s] = victim.units[s + 1];
+      // A won unit still falling onto the victim's tower moves down a slot with the rest.
+      const auto below = static_cast<uint16_t>((1u << j) - 1);
+      victim.landing = static_cast<uint16_t>((victim.landing & below) | ((victim.landing >> (j + 1)) << j));
       if (victim.topUnit == 0) return true;
       // A selection above the hit unit keeps its number and so lands on the unit that was above.
       if (victim.selected == victim.topUnit) victim.selected -= 1;
@@ -55,7 +58,7 @@ bool ShotStep(MatchState& match, int k, CueList& cues) {
       if (shooter.topUnit + 1 < kUnitSlots) {
         ++shooter.topUnit;
         shooter.units[shooter.topUnit].y = kNewUnitY;
-        cues.Post(Cue::kUnitDrop);
+        shooter.landing = static_cast<uint16_t>(shooter.landing | (1u << shooter.topUnit));
       }
       --victim.topUnit;
       --victim.ammo;
