@@ -38,7 +38,7 @@ BenchGame::BenchGame() : host(ZEPA_ASSETS_DIR), program(host) {
   program.input.PlayerDevice[1] = KeySet1;
   program.input.PlayerDevice[2] = KeySet2;
   program.frontEnd = FrontEndState{};
-  program.pacing.FrameMark = host.timeGetTime();
+  program.pacing.FrameMark = host.NowMs();
 }
 
 int16_t MostPixelsAge() {

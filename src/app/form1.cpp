@@ -10,7 +10,7 @@ namespace zepa {
 
 void Form1::Form_Load() {
   Program& p = program_;
-  p.pacing.FrameMark = p.host.timeGetTime();
+  p.pacing.FrameMark = p.host.NowMs();
   p.input.InitInput();
   p.sound.InitMusic();
   p.sound.CheckSoundDevice();

@@ -124,7 +124,7 @@ void ParseJoysticks(Reader& in, Replay& replay, ReplayRecord& record) {
   for (uint64_t i = 0; i < n && in.Ok(); ++i) {
     HostJoystick joystick;
     joystick.slot = static_cast<int>(in.Count(kReplayMaxJoystickSlot, "joystick slot"));
-    joystick.instanceGuid = in.String();
+    in.String();  // a name the format keeps a place for; nothing reads it
     joystick.productName = in.String();
     const uint64_t axes = in.Count(kJoystickAxisSlots, "axis count");
     for (uint64_t a = 0; a < axes && in.Ok(); ++a) {
@@ -342,7 +342,7 @@ void ReplayWriter::JoysticksAttached(const std::vector<HostJoystick>& joysticks)
   Varint(joysticks.size());
   for (const HostJoystick& joystick : joysticks) {
     Varint(static_cast<uint64_t>(joystick.slot));
-    String(joystick.instanceGuid);
+    String("");
     String(joystick.productName);
     Varint(joystick.axisSlots.size());
     for (const int axis : joystick.axisSlots) Varint(static_cast<uint64_t>(axis));

@@ -8,14 +8,14 @@
 //   records  one tag byte each, then:
 //     'K' keyboard read      varint n, then n x (u8 key code, u8 state): the bytes that differ from
 //                            the previous read (all 0 before the first)
-//     'A' joysticks attached varint n, then n x (varint slot, string guid, string product name,
+//     'A' joysticks attached varint n, then n x (varint slot, string (unused), string product name,
 //                            varint axis count, axis count x varint axis slot, u8 d-pad steers)
 //     'J' joystick read      varint slot, u8 connected; when connected, u8 changed and, when it
 //                            changed since the slot's last read, 8 x svarint axes, 4 x svarint
 //                            hats, 32 x u8 buttons
 //     'C' joystick connected varint slot, u8 connected
 //     'V' event created      svarint id
-//     'R' refusal checked    svarint failure number (0: none)
+//     'R' refusal checked    svarint status (0 accepted, 1 not acquired, 2 input lost, 3 failed)
 //     'W' window event       u8 kind (0 click, 1 close, 2 joystick notification + svarint id,
 //                            3 joystick plugged in)
 //     'U' audio device       u8 opened, string reason
@@ -63,7 +63,7 @@ enum class WindowEventKind : uint8_t { kClick = 0, kClose = 1, kJoystick = 2, kJ
 // `first` and `count`.
 struct ReplayRecord {
   ReplayTag tag{};
-  int32_t value = 0;  // slot, id, status, failure number, window event kind, audio opened
+  int32_t value = 0;  // slot, id, status, refusal, window event kind, audio opened
   int32_t extra = 0;  // joystick read: connected; window event: the notification's id
   uint32_t first = 0;
   uint32_t count = 0;

@@ -43,19 +43,6 @@ bool RecordingHost::Open(const std::string& path, std::string& error) {
   return writer_.Open(path, kChecksumTables, error);
 }
 
-void RecordingHost::SetWindowEvents(WindowEvents* events) {
-  events_ = events;
-  inner_.SetWindowEvents(events != nullptr ? this : nullptr);
-}
-
-// The game's own request (the quit chord, a click's handler) follows from what it read: replaying
-// the reads repeats it, so it is not recorded.
-void RecordingHost::CloseMainWindow() {
-  if (events_ == nullptr) return;
-  int16_t cancel = 0;
-  events_->Form_Unload(cancel);
-}
-
 void RecordingHost::Present(const uint16_t* pixels, int pitchPixels) {
   inner_.Present(pixels, pitchPixels);
   writer_.Frame();
@@ -113,44 +100,56 @@ void RecordingHost::SetJoystickNotification(int slot, int32_t eventId) {
 
 void RecordingHost::SignalJoystickEvent(int32_t eventId) { inner_.Input().SignalJoystickEvent(eventId); }
 
-bool RecordingHost::TakeJoystickSignal(int32_t& eventId) { return inner_.Input().TakeJoystickSignal(eventId); }
+// Only what reaches the game's handlers is recorded: the shared pump drops events while there are
+// none.
+bool RecordingHost::TakeJoystickSignal(int32_t& eventId) {
+  const bool signalled = inner_.Input().TakeJoystickSignal(eventId);
+  if (signalled && Handlers() != nullptr) writer_.WindowEvent(WindowEventKind::kJoystick, eventId);
+  return signalled;
+}
 
-int32_t RecordingHost::JoystickRefusal(int slot, std::string_view operation) {
-  const int32_t refusal = inner_.Input().JoystickRefusal(slot, operation);
-  writer_.Refusal(refusal);
+WindowEvent RecordingHost::NextWindowEvent() {
+  const WindowEvent event = inner_.NextWindowEvent();
+  if (Handlers() == nullptr) return event;
+  switch (event) {
+    case WindowEvent::kNone:
+      break;
+    case WindowEvent::kClick:
+      writer_.WindowEvent(WindowEventKind::kClick);
+      break;
+    case WindowEvent::kClose:
+      writer_.WindowEvent(WindowEventKind::kClose);
+      break;
+    case WindowEvent::kJoystickAttached:
+      writer_.WindowEvent(WindowEventKind::kJoystickAttached);
+      break;
+  }
+  return event;
+}
+
+DeviceStatus RecordingHost::Refusal(int slot, JoystickStep step) {
+  const DeviceStatus refusal = inner_.Input().Refusal(slot, step);
+  writer_.Refusal(static_cast<int32_t>(refusal));
   return refusal;
-}
-
-void RecordingHost::Form_Click() {
-  writer_.WindowEvent(WindowEventKind::kClick);
-  events_->Form_Click();
-}
-
-void RecordingHost::Form_Unload(int16_t& cancel) {
-  writer_.WindowEvent(WindowEventKind::kClose);
-  events_->Form_Unload(cancel);
-}
-
-void RecordingHost::DirectXEvent_DXCallback(int32_t eventId) {
-  writer_.WindowEvent(WindowEventKind::kJoystick, eventId);
-  events_->DirectXEvent_DXCallback(eventId);
-}
-
-void RecordingHost::JoystickAttached() {
-  writer_.WindowEvent(WindowEventKind::kJoystickAttached);
-  events_->JoystickAttached();
 }
 
 // --- Replaying ---
 
-void ReplayingHost::SetWindowEvents(WindowEvents* events) {
-  events_ = events;
-  inner_.SetWindowEvents(events != nullptr ? this : nullptr);
-}
-
 void ReplayingHost::PumpMessages() {
-  inner_.PumpMessages();
-  if (pumping_ || events_ == nullptr) return;  // handlers never run nested, as in any pump
+  for (WindowEvent real = inner_.NextWindowEvent(); real != WindowEvent::kNone; real = inner_.NextWindowEvent()) {
+    // A pad plugged in while watching is not the session's.
+    if (mode_ != Mode::kWatch || Handlers() == nullptr || real == WindowEvent::kJoystickAttached) continue;
+    playerLeaving_ = true;
+    if (real == WindowEvent::kClick) {
+      Handlers()->Form_Click();
+    } else {
+      int16_t cancel = 0;
+      Handlers()->Form_Unload(cancel);
+    }
+  }
+  int32_t realSignal = 0;
+  inner_.Input().TakeJoystickSignal(realSignal);  // the real joysticks play no part
+  if (pumping_ || Handlers() == nullptr) return;  // handlers never run nested, as in any pump
   pumping_ = true;
   struct Reset {
     bool& flag;
@@ -162,27 +161,21 @@ void ReplayingHost::PumpMessages() {
     const ReplayRecord& record = replay_.records[next_++];
     switch (static_cast<WindowEventKind>(record.value)) {
       case WindowEventKind::kClick:
-        events_->Form_Click();
+        Handlers()->Form_Click();
         break;
       case WindowEventKind::kClose: {
         int16_t cancel = 0;
-        events_->Form_Unload(cancel);
+        Handlers()->Form_Unload(cancel);
         break;
       }
       case WindowEventKind::kJoystick:
-        events_->DirectXEvent_DXCallback(record.extra);
+        Handlers()->DirectXEvent_DXCallback(record.extra);
         break;
       case WindowEventKind::kJoystickAttached:
-        events_->JoystickAttached();
+        Handlers()->JoystickAttached();
         break;
     }
   }
-}
-
-void ReplayingHost::CloseMainWindow() {
-  if (events_ == nullptr) return;
-  int16_t cancel = 0;
-  events_->Form_Unload(cancel);
 }
 
 void ReplayingHost::Present(const uint16_t* pixels, int pitchPixels) {
@@ -269,20 +262,11 @@ int32_t ReplayingHost::CreateJoystickEvent() {
   return Take(ReplayTag::kEventCreated, TagName(ReplayTag::kEventCreated)).value;
 }
 
-int32_t ReplayingHost::JoystickRefusal(int /*slot*/, std::string_view /*operation*/) {
-  return Take(ReplayTag::kRefusal, TagName(ReplayTag::kRefusal)).value;
-}
-
-void ReplayingHost::Form_Click() {
-  if (mode_ != Mode::kWatch || events_ == nullptr) return;
-  playerLeaving_ = true;
-  events_->Form_Click();
-}
-
-void ReplayingHost::Form_Unload(int16_t& cancel) {
-  if (mode_ != Mode::kWatch || events_ == nullptr) return;
-  playerLeaving_ = true;
-  events_->Form_Unload(cancel);
+DeviceStatus ReplayingHost::Refusal(int /*slot*/, JoystickStep /*step*/) {
+  const int32_t recorded = Take(ReplayTag::kRefusal, TagName(ReplayTag::kRefusal)).value;
+  // A value no status has counts as a failure, as any refusal does.
+  return recorded >= 0 && recorded <= static_cast<int32_t>(DeviceStatus::kFailed) ? static_cast<DeviceStatus>(recorded)
+                                                                                  : DeviceStatus::kFailed;
 }
 
 const ReplayRecord& ReplayingHost::Take(ReplayTag tag, const char* asked) {
@@ -303,14 +287,14 @@ void ReplayingHost::OutOfStep(const std::string& what) {
 }
 
 void ReplayingHost::RanOut() {
-  if (ranOut_ || mode_ == Mode::kVerify || events_ == nullptr) {
+  if (ranOut_ || mode_ == Mode::kVerify || Handlers() == nullptr) {
     // A recording cut short (its game was killed) verifies as far as it goes.
     outcome_.reachedEnd = false;
     EndThrough(inner_, 0);
   }
   ranOut_ = true;
   int16_t cancel = 0;
-  events_->Form_Unload(cancel);
+  Handlers()->Form_Unload(cancel);
   EndThrough(inner_, 0);
 }
 

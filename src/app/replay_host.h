@@ -15,29 +15,27 @@
 namespace zepa {
 
 // Passes everything to another host; the recording and replaying hosts change only what they must.
+// The pump, closing the window and loading pictures are the shared ones of Host, over the other
+// host's primitives.
 class ForwardingHost : public Host {
  public:
   explicit ForwardingHost(Host& inner) : inner_(inner) {}
 
-  void SetWindowEvents(WindowEvents* events) override { inner_.SetWindowEvents(events); }
-  void PumpMessages() override { inner_.PumpMessages(); }
-  void CloseMainWindow() override { inner_.CloseMainWindow(); }
-  uint32_t timeGetTime() override { return inner_.timeGetTime(); }
+  uint32_t NowMs() override { return inner_.NowMs(); }
   void SleepMs(uint32_t ms) override { inner_.SleepMs(ms); }
   void OpenDisplay() override { inner_.OpenDisplay(); }
   void ShowMainWindow() override { inner_.ShowMainWindow(); }
   void Present(const uint16_t* pixels, int pitchPixels) override { inner_.Present(pixels, pitchPixels); }
   void ReleaseDisplay() override { inner_.ReleaseDisplay(); }
   std::string ProgramFolder() override { return inner_.ProgramFolder(); }
-  std::vector<std::string> PictureFolders() override { return inner_.PictureFolders(); }
-  Picture LoadPicture(const std::string& path) override { return inner_.LoadPicture(path); }
   HostInput& Input() override { return inner_.Input(); }
   bool OpenAudioDevice(std::string& reason) override { return inner_.OpenAudioDevice(reason); }
   // What plays is not part of a session: sound never changes a frame or a random draw.
   HostAudio& Audio() override { return inner_.Audio(); }
   void ShowMessageBox(std::string_view text, std::string_view title) override { inner_.ShowMessageBox(text, title); }
   void WriteError(std::string_view text) override { inner_.WriteError(text); }
-  [[noreturn]] void EndProcess(int status) override { EndThrough(inner_, status); }
+  WindowEvent NextWindowEvent() override { return inner_.NextWindowEvent(); }
+  void Note(std::string_view call) override { inner_.Note(call); }
 
  protected:
   // Ends the process through another host. Its EndProcess never returns; the throw after it only
@@ -50,7 +48,7 @@ class ForwardingHost : public Host {
   Host& inner_;
 };
 
-class RecordingHost final : public ForwardingHost, private HostInput, private WindowEvents {
+class RecordingHost final : public ForwardingHost, private HostInput {
  public:
   explicit RecordingHost(Host& inner) : ForwardingHost(inner) {}
 
@@ -59,12 +57,12 @@ class RecordingHost final : public ForwardingHost, private HostInput, private Wi
   // Where the checkpoints' checksums come from; set once the program exists.
   void SetChecksumSource(std::function<StateChecksums()> source) { checksums_ = std::move(source); }
 
-  void SetWindowEvents(WindowEvents* events) override;
-  void CloseMainWindow() override;
   void Present(const uint16_t* pixels, int pitchPixels) override;
   HostInput& Input() override { return *this; }
   bool OpenAudioDevice(std::string& reason) override;
   [[noreturn]] void EndProcess(int status) override;
+  // What the other host's pump finds, recorded on the way to the game.
+  WindowEvent NextWindowEvent() override;
 
  private:
   // HostInput, recorded.
@@ -76,21 +74,14 @@ class RecordingHost final : public ForwardingHost, private HostInput, private Wi
   void SetJoystickNotification(int slot, int32_t eventId) override;
   void SignalJoystickEvent(int32_t eventId) override;
   bool TakeJoystickSignal(int32_t& eventId) override;
-  int32_t JoystickRefusal(int slot, std::string_view operation) override;
-
-  // WindowEvents: what the inner host's pump dispatches, recorded on the way to the game.
-  void Form_Click() override;
-  void Form_Unload(int16_t& cancel) override;
-  void DirectXEvent_DXCallback(int32_t eventId) override;
-  void JoystickAttached() override;
+  DeviceStatus Refusal(int slot, JoystickStep step) override;
 
   ReplayWriter writer_;
-  WindowEvents* events_ = nullptr;
   std::function<StateChecksums()> checksums_;
   uint64_t frames_ = 0;
 };
 
-class ReplayingHost final : public ForwardingHost, private HostInput, private WindowEvents {
+class ReplayingHost final : public ForwardingHost, private HostInput {
  public:
   enum class Mode {
     // In the window at normal speed: only the ways out (click, close, left Alt+F4) are the
@@ -114,9 +105,9 @@ class ReplayingHost final : public ForwardingHost, private HostInput, private Wi
   void SetChecksumSource(std::function<StateChecksums()> source) { checksums_ = std::move(source); }
   const Outcome& Result() const { return outcome_; }
 
-  void SetWindowEvents(WindowEvents* events) override;
+  // The real window's events first (in watch mode a click or a close request is the player's way
+  // out), then every window event recorded before the next read.
   void PumpMessages() override;
-  void CloseMainWindow() override;
   void Present(const uint16_t* pixels, int pitchPixels) override;
   HostInput& Input() override { return *this; }
   bool OpenAudioDevice(std::string& reason) override;
@@ -131,14 +122,7 @@ class ReplayingHost final : public ForwardingHost, private HostInput, private Wi
   void SetJoystickNotification(int /*slot*/, int32_t /*eventId*/) override {}
   void SignalJoystickEvent(int32_t /*eventId*/) override {}
   bool TakeJoystickSignal(int32_t& /*eventId*/) override { return false; }
-  int32_t JoystickRefusal(int slot, std::string_view operation) override;
-
-  // The real window's events: in watch mode a click or a close request is the player's way out.
-  void Form_Click() override;
-  void Form_Unload(int16_t& cancel) override;
-  void DirectXEvent_DXCallback(int32_t /*eventId*/) override {}
-  // A pad plugged in while watching is not the session's.
-  void JoystickAttached() override {}
+  DeviceStatus Refusal(int slot, JoystickStep step) override;
 
   // The next record, which must carry `tag`; ends the run when the recording says otherwise.
   const ReplayRecord& Take(ReplayTag tag, const char* asked);
@@ -150,7 +134,6 @@ class ReplayingHost final : public ForwardingHost, private HostInput, private Wi
   const Replay& replay_;
   Mode mode_;
   size_t next_ = 0;
-  WindowEvents* events_ = nullptr;
   std::function<StateChecksums()> checksums_;
   std::array<uint8_t, 256> keys_{};
   bool pumping_ = false;

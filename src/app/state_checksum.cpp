@@ -45,9 +45,9 @@ uint64_t InputSum(const Input& in) {
   h.I32(in.JoystickEvent);
   for (const int16_t v : in.AxisPresent) h.I16(v);
   // Only what the game copies from the last joystick read counts.
-  h.I32(in.JoystickState.lX);
-  h.I32(in.JoystickState.lY);
-  for (int b = 0; b < 3; ++b) h.Bytes(in.JoystickState.rgbButtons[b], 1);
+  h.I32(in.JoystickState.x);
+  h.I32(in.JoystickState.y);
+  for (int b = 0; b < 3; ++b) h.Bytes(in.JoystickState.buttons[static_cast<size_t>(b)], 1);
   return h.Value();
 }
 

@@ -59,7 +59,7 @@ void Graphics::SetSheet(int sheet, Picture&& picture) {
   if (sheet == kCharacterSheet) slot.SetColorKey(0, 0);
 }
 
-void Graphics::BlitClipped(int x, int y, int sheet, int sx, int sy, int w, int h, int32_t flags) {
+void Graphics::BlitClipped(int x, int y, int sheet, int sx, int sy, int w, int h, bool keyed) {
   const int16_t x16 = Word(x);
   const int16_t y16 = Word(y);
   Rect source{Word(sx), Word(sy), Word(sx + w), Word(sy + h)};
@@ -78,36 +78,40 @@ void Graphics::BlitClipped(int x, int y, int sheet, int sx, int sy, int w, int h
   }
   if (bottom > kScreenHeight) source.bottom = Word(sy + kScreenHeight - y16);
   // The status is ignored: a block wholly off the screen is simply refused.
-  backBuffer_.BltFast(destX, destY, Sheet(sheet), source, flags);
+  if (keyed) {
+    backBuffer_.CopyKeyed(destX, destY, Sheet(sheet), source);
+  } else {
+    backBuffer_.CopyOpaque(destX, destY, Sheet(sheet), source);
+  }
 }
 
 void Graphics::BlitOpaque(int x, int y, int sheet, int sx, int sy, int w, int h) {
-  BlitClipped(x, y, sheet, sx, sy, w, h, kBltFastWait);
+  BlitClipped(x, y, sheet, sx, sy, w, h, false);
 }
 
 void Graphics::BlitKeyed(int x, int y, int sheet, int sx, int sy, int w, int h) {
-  BlitClipped(x, y, sheet, sx, sy, w, h, kBltFastWait | kBltFastSrcColorKey);
+  BlitClipped(x, y, sheet, sx, sy, w, h, true);
 }
 
 void Graphics::BlitScaledKeyed(int x, int y, int w, int h, int sheet, int sx, int sy, int sw, int sh) {
   const Rect dest{Word(x), Word(y), Word(x + Word(w)), Word(y + Word(h))};
   const Rect source{Word(sx), Word(sy), Word(sx + Word(sw)), Word(sy + Word(sh))};
-  backBuffer_.Blt(dest, Sheet(sheet), source, kBltWait | kBltKeySrc);
+  backBuffer_.CopyScaledKeyed(dest, Sheet(sheet), source);
 }
 
-void Graphics::BlitBackground() { backBuffer_.Blt(Rect{}, Sheet(kBackgroundSheet), Rect{}, kBltWait); }
+void Graphics::BlitBackground() { backBuffer_.CopyScaled(Rect{}, Sheet(kBackgroundSheet), Rect{}); }
 
 void Graphics::BlitBackgroundFast() {
-  backBuffer_.BltFast(0, 0, Sheet(kBackgroundSheet), Rect{0, 0, kScreenWidth, kScreenHeight}, kBltFastWait);
+  backBuffer_.CopyOpaque(0, 0, Sheet(kBackgroundSheet), Rect{0, 0, kScreenWidth, kScreenHeight});
 }
 
 void Graphics::DrawRoundedPanel(int x, int y, int w, int h, int cornerW, int cornerH, int32_t lineWidth, int fillStyle,
                                 int32_t outlineColour, int32_t fillColour) {
-  backBuffer_.SetDrawWidth(lineWidth);
-  backBuffer_.SetForeColor(outlineColour);
-  backBuffer_.SetFillColor(fillColour);
-  backBuffer_.SetFillStyle(Word(fillStyle));
-  backBuffer_.DrawRoundedBox(Word(x), Word(y), Word(x + Word(w)), Word(y + Word(h)), Word(cornerW), Word(cornerH));
+  const int16_t style = Word(fillStyle);
+  const FillStyle fill =
+      style >= kFillSolid && style <= kFillDiagonalCross ? static_cast<FillStyle>(style) : FillStyle::kTransparent;
+  backBuffer_.DrawRoundedBox(Word(x), Word(y), Word(x + Word(w)), Word(y + Word(h)), Word(cornerW), Word(cornerH),
+                             BoxStyle{lineWidth, outlineColour, fillColour, fill});
 }
 
 void Graphics::FlipFrame() {

@@ -14,6 +14,16 @@ inline constexpr int16_t kCharacterSheet = 0;
 inline constexpr int16_t kBackgroundSheet = 1;
 inline constexpr int kSheetSlots = 4;
 
+// Fill styles of DrawRoundedPanel; any other number leaves the inside transparent.
+inline constexpr int16_t kFillSolid = 0;
+inline constexpr int16_t kFillTransparent = 1;
+inline constexpr int16_t kFillHorizontalLine = 2;
+inline constexpr int16_t kFillVerticalLine = 3;
+inline constexpr int16_t kFillUpwardDiagonal = 4;
+inline constexpr int16_t kFillDownwardDiagonal = 5;
+inline constexpr int16_t kFillCross = 6;
+inline constexpr int16_t kFillDiagonalCross = 7;
+
 // Told after every presented frame; the sound subsystem plays the frame's cues then.
 class FlipListener {
  public:
@@ -53,7 +63,7 @@ class Graphics {
   void SetSheet(int sheet, Picture&& picture);
 
  private:
-  void BlitClipped(int x, int y, int sheet, int sx, int sy, int w, int h, int32_t flags);
+  void BlitClipped(int x, int y, int sheet, int sx, int sy, int w, int h, bool keyed);
   Picture LoadSheetPicture(const char* fileName);
 
   Host& host_;

@@ -1,6 +1,7 @@
 // Input set-up, the per-frame keyboard read and joystick poll, and the joystick notifications.
 #include "input/input.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,30 +48,9 @@ constexpr MappingStep kMapping[] = {
 
 int16_t Sgn(uint8_t b) { return b != 0 ? 1 : 0; }
 
-// Shared access that goes on while the window is not in front.
-constexpr int32_t kCooperativeLevel = DISCL_NONEXCLUSIVE | DISCL_BACKGROUND;
-struct AxisProperty {
-  const char* name;
-  int32_t data;
-};
 // Dead zone 10 % and saturation 95 % of the travel from the centre, for X and for Y.
-constexpr AxisProperty kAxisProperties[] = {{"DIPROP_DEADZONE", 1000}, {"DIPROP_SATURATION", 9500}};
-// The runtime's "Object variable not set": a step on a device that was never made.
-constexpr int32_t kErrorNoObject = 91;
-
-// Runs one set-up step; a step that fails is skipped.
-template <typename Step>
-void Try(Step step) {
-  try {
-    step();
-  } catch (const PlatformError&) {
-  }
-}
-
-DirectInputDevice& Existing(DirectInputDevice* device) {
-  if (device == nullptr) throw PlatformError("Object variable not set", kErrorNoObject);
-  return *device;
-}
+constexpr int32_t kDeadZone = 1000;
+constexpr int32_t kSaturation = 9500;
 
 int16_t ToInt16(int32_t value) {
   if (value < INT16_MIN || value > INT16_MAX) throw PlatformError("Overflow", kErrorOverflow);
@@ -83,104 +63,93 @@ Input::Input(Host& host) : host_(host) {}
 
 void Input::InitInput() {
   DeviceCount = 0;
-  directX_ = std::make_unique<DirectX7>(host_.Input());
-  directInput_ = directX_->DirectInputCreate();
-  KeyboardDevice = directInput_->CreateDevice(kGuidSysKeyboard);
-  KeyboardDevice->SetCommonDataFormat(DIFORMAT_KEYBOARD);
-  KeyboardDevice->SetCooperativeLevel(kCooperativeLevel);
-  KeyboardDevice->Acquire();
-  directInputEnumDevices_ = directInput_->GetDIDevices(DIDEVTYPE_JOYSTICK, DIEDFL_ATTACHEDONLY);
-  if (directInputEnumDevices_.GetCount() == 0) return;
-  DeviceCount = static_cast<int16_t>(directInputEnumDevices_.GetCount());
-  JoystickEvent = directX_->CreateEvent();
+  started_ = true;
+  attached_ = host_.Input().AttachedJoysticks();
+  if (attached_.empty()) return;
+  DeviceCount = static_cast<int16_t>(attached_.size());
+  JoystickEvent = host_.Input().CreateJoystickEvent();
 }
 
+// Every step that the joystick refuses is skipped, and the next one runs.
 void Input::SetUpJoystick(int16_t i) {
   // A fourth or later joystick has no row: its entry stays empty, so it is left out altogether
   // instead of ending the program at its first notification.
   if (i < 1 || i > kJoysticksWithRows) return;
-  JoystickDevices[i].reset();
-  Try([&] { JoystickDevices[i] = directInput_->CreateDevice(directInputEnumDevices_.GetItem(i).GetGuidInstance()); });
-  DirectInputDevice* device = JoystickDevices[i].get();
-  Try([&] { Existing(device).SetCommonDataFormat(DIFORMAT_JOYSTICK); });
-  Try([&] { Existing(device).SetCooperativeLevel(kCooperativeLevel); });
-  Try([&] { FindAxes(device); });
-  Try([&] { Existing(device).SetEventNotification(JoystickEvent); });
-  for (const AxisProperty& property : kAxisProperties) {
-    for (const int32_t axis : {DIJOFS_X, DIJOFS_Y}) {
-      Try([&] { Existing(device).SetProperty(property.name, DIPROPLONG{20, axis, DIPH_BYOFFSET, property.data}); });
-    }
+  HostInput& host = host_.Input();
+  std::optional<JoystickDevice>& entry = JoystickDevices[i];
+  entry.reset();
+  if (static_cast<size_t>(i) <= attached_.size()) {
+    const HostJoystick& listed = attached_[static_cast<size_t>(i) - 1];
+    if (host.Refusal(listed.slot, JoystickStep::kOpen) == DeviceStatus::kOk) entry.emplace(listed);
   }
-  Try([&] { SetAxisRange(i); });
-  Try([&] { Existing(device).Acquire(); });
+  FindAxes(entry ? &*entry : nullptr);
+  if (!entry) return;
+  if (entry->Accepts(host, JoystickStep::kNotify)) entry->SetNotification(host, JoystickEvent);
+  for (const int axis : {0, 1}) {
+    if (entry->Accepts(host, JoystickStep::kDeadZone)) entry->Axis(axis).deadZone = kDeadZone;
+    if (entry->Accepts(host, JoystickStep::kSaturation)) entry->Axis(axis).saturation = kSaturation;
+  }
+  SetAxisRange(i);
+  entry->Acquire(host);
 }
 
 void Input::AttachJoystick() {
-  if (directInput_ == nullptr || DeviceCount >= kJoysticksWithRows) return;
-  const DirectInputEnumDevices attached = directInput_->GetDIDevices(DIDEVTYPE_JOYSTICK, DIEDFL_ATTACHEDONLY);
-  for (int32_t k = 1; k <= attached.GetCount() && DeviceCount < kJoysticksWithRows; ++k) {
-    const DirectInputDeviceInstance& joystick = attached.GetItem(k);
-    bool known = false;
-    for (int32_t e = 1; e <= directInputEnumDevices_.GetCount(); ++e) {
-      known = known || directInputEnumDevices_.GetItem(e).GetGuidInstance() == joystick.GetGuidInstance();
-    }
+  if (!started_ || DeviceCount >= kJoysticksWithRows) return;
+  for (const HostJoystick& joystick : host_.Input().AttachedJoysticks()) {
+    if (DeviceCount >= kJoysticksWithRows) break;
+    // A host's slot stays a joystick's own for the whole run, unplugged or not.
+    const bool known = std::any_of(attached_.begin(), attached_.end(),
+                                   [&](const HostJoystick& listed) { return listed.slot == joystick.slot; });
     if (known) continue;
-    // The list by entry grows by the new joystick, so that its set-up takes it as entry i, and the
-    // event is made as start-up makes it once there is a joystick.
-    std::vector<DirectInputDeviceInstance> byEntry;
-    for (int32_t e = 1; e <= directInputEnumDevices_.GetCount(); ++e)
-      byEntry.push_back(directInputEnumDevices_.GetItem(e));
-    byEntry.push_back(joystick);
-    directInputEnumDevices_ = DirectInputEnumDevices(std::move(byEntry));
-    if (JoystickEvent == 0) JoystickEvent = directX_->CreateEvent();
-    DeviceCount = static_cast<int16_t>(directInputEnumDevices_.GetCount());
+    // The list grows by the new joystick, so that its set-up takes it as entry i, and the event is
+    // made as start-up makes it once there is a joystick.
+    attached_.push_back(joystick);
+    if (JoystickEvent == 0) JoystickEvent = host_.Input().CreateJoystickEvent();
+    DeviceCount = static_cast<int16_t>(attached_.size());
     SetUpJoystick(DeviceCount);
   }
 }
 
-void Input::FindAxes(DirectInputDevice* device) {
+void Input::FindAxes(JoystickDevice* device) {
   for (int16_t& flag : AxisPresent) flag = 0;
-  const DirectInputEnumDeviceObjects axes = Existing(device).GetDeviceObjectsEnum(DIDFT_AXIS);
-  for (int32_t j = 1; j <= axes.GetCount(); ++j) {
-    const int32_t offset = axes.GetItem(j).GetOfs();
-    if (offset == DIJOFS_X) AxisPresent[1] = -1;
-    if (offset == DIJOFS_Y) AxisPresent[2] = -1;
-  }
+  if (device == nullptr || !device->Accepts(host_.Input(), JoystickStep::kFindAxes)) return;
+  if (device->Info().HasAxis(0)) AxisPresent[1] = -1;
+  if (device->Info().HasAxis(1)) AxisPresent[2] = -1;
 }
 
 void Input::SetAxisRange(int16_t i) {
-  Existing(JoystickDevices[i].get()).SetProperty("DIPROP_RANGE", DIPROPRANGE{24, 0, DIPH_DEVICE, -1, 1});
+  JoystickDevice* device = JoystickDevices[i] ? &*JoystickDevices[i] : nullptr;
+  if (device == nullptr || !device->Accepts(host_.Input(), JoystickStep::kRange)) return;
+  for (const int axis : {0, 1}) {
+    device->Axis(axis).min = -1;
+    device->Axis(axis).max = 1;
+  }
 }
 
 void Input::PollJoysticks() {
   const int16_t count = DeviceCount;
   for (int16_t i = 1; i <= count && i < kJoystickEntries; ++i) {
     // An empty entry (a joystick that could not be set up) has nothing to poll.
-    if (JoystickDevices[i]) JoystickDevices[i]->Poll();
+    if (JoystickDevices[i]) JoystickDevices[i]->Poll(host_.Input());
   }
 }
 
 void Input::HandleJoystickEvent(int32_t /*eventId*/, int16_t i) {
   if (i < 1 || i > kJoysticksWithRows) return;  // no row, never set up
-  DirectInputDevice* device = JoystickDevices[i].get();
-  if (device == nullptr) return;
-  int32_t failure = 0;
-  try {
-    device->GetDeviceStateJoystick(JoystickState);
-  } catch (const PlatformError& error) {
-    failure = error.Number();
-  }
-  if (failure == DIERR_NOTACQUIRED || failure == DIERR_INPUTLOST) {
-    Try([&] { device->Acquire(); });
+  if (!JoystickDevices[i]) return;
+  JoystickDevice& device = *JoystickDevices[i];
+  const DeviceStatus read = device.Read(host_.Input(), JoystickState);
+  if (read == DeviceStatus::kNotAcquired || read == DeviceStatus::kInputLost) {
+    device.Acquire(host_.Input());
     return;
   }
   // Any other failed read is ignored: the copy takes whatever the last good read of any joystick
   // left in JoystickState. Deliberate.
   int16_t* row = InputState[i + 2];
   try {
-    if (AxisPresent[1] != 0) row[AxisX] = ToInt16(JoystickState.lX);
-    if (AxisPresent[2] != 0) row[AxisY] = ToInt16(JoystickState.lY);
-    for (int b = 0; b < 3; ++b) row[Button1 + b] = JoystickState.rgbButtons[b] == 0 ? 0 : -1;
+    if (AxisPresent[1] != 0) row[AxisX] = ToInt16(JoystickState.x);
+    if (AxisPresent[2] != 0) row[AxisY] = ToInt16(JoystickState.y);
+    for (int b = 0; b < 3; ++b) row[Button1 + b] = JoystickState.buttons[static_cast<size_t>(b)] == 0 ? 0 : -1;
   } catch (const PlatformError& error) {
     const std::string text = std::string(error.what()) + " : " + std::to_string(error.Number());
     host_.WriteError(std::string(kAppTitle) + ": " + text);
@@ -191,12 +160,7 @@ void Input::HandleJoystickEvent(int32_t /*eventId*/, int16_t i) {
 
 void Input::ReadKeyboard() {
   uint8_t keys[256] = {};
-  if (KeyboardDevice) {
-    KeyboardDevice->GetDeviceStateKeyboard(keys);
-  } else {
-    // Only a screen run on its own, without start-up, reads the keyboard before it is set up.
-    host_.Input().GetKeyboardState(keys);
-  }
+  host_.Input().GetKeyboardState(keys);
   for (const MappingStep& step : kMapping) {
     if (!step.isAxis) {
       const ButtonStep& b = step.button;

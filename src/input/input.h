@@ -3,9 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <optional>
+#include <vector>
 
-#include "platform/direct_input.h"
+#include "input/joystick.h"
 #include "platform/host.h"
 
 namespace zepa {
@@ -63,25 +64,25 @@ class Input {
   int16_t PreviousKeys[kDeviceRows][kControls]{};
 
   // --- The input subsystem's own tables; public so that tests can look at them. ---
-  std::unique_ptr<DirectInputDevice> KeyboardDevice;
-  // Entries 1..DeviceCount: the joysticks in the platform's order, then those plugged in later in
-  // the order they came; an empty entry is skipped.
-  std::unique_ptr<DirectInputDevice> JoystickDevices[kJoystickEntries];
+  // Entries 1..DeviceCount: the joysticks in the host's order, then those plugged in later in the
+  // order they came; an empty entry is skipped.
+  std::optional<JoystickDevice> JoystickDevices[kJoystickEntries];
   int32_t JoystickEvent = 0;
   // Flags 1 (X axis) and 2 (Y axis) of the joystick set up last; they decide which axes are copied
   // for every joystick. True = -1. Entry 0 is unused.
   int16_t AxisPresent[kAxisFlags + 1]{};
   // The last joystick read, whichever joystick it was.
-  DIJOYSTATE JoystickState;
+  JoystickRecord JoystickState;
 
-  void FindAxes(DirectInputDevice* device);
+  void FindAxes(JoystickDevice* device);
   void SetAxisRange(int16_t i);
 
  private:
   Host& host_;
-  std::unique_ptr<DirectX7> directX_;
-  std::unique_ptr<DirectInput> directInput_;
-  DirectInputEnumDevices directInputEnumDevices_;
+  // The joysticks attached at start-up, in the host's order, then those plugged in since that took
+  // an entry.
+  std::vector<HostJoystick> attached_;
+  bool started_ = false;  // InitInput has run
 };
 
 }  // namespace zepa

@@ -11,14 +11,14 @@ constexpr int64_t kWakeEarlyMs = 2;
 void FramePacer::WaitFrame(int16_t interval) {
   for (;;) {
     host_.PumpMessages();
-    const uint32_t elapsed = host_.timeGetTime() - FrameMark;
+    const uint32_t elapsed = host_.NowMs() - FrameMark;
     if (static_cast<int64_t>(elapsed) > interval) break;
     // A pure spin would hold a core at full load while a menu idles; sleeping through most of the
     // wait keeps the return time the same.
     const int64_t remaining = static_cast<int64_t>(interval) + 1 - static_cast<int64_t>(elapsed);
     if (remaining > kWakeEarlyMs) host_.SleepMs(static_cast<uint32_t>(remaining - kWakeEarlyMs));
   }
-  FrameMark = host_.timeGetTime();
+  FrameMark = host_.NowMs();
 }
 
 }  // namespace zepa

@@ -23,12 +23,6 @@ void DrawSurface::SetColorKey(uint16_t low, uint16_t high) {
 
 namespace {
 
-bool Inside(const Rect& r, int width, int height) {
-  return r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height;
-}
-
-bool EmptyRect(const Rect& r) { return r.right <= r.left || r.bottom <= r.top; }
-
 // Eight pixels in one vector register; the compiler's vector extension keeps this the same code
 // on every target, and it is vectorised even where the optimiser would not do it by itself.
 constexpr int kLanes = 8;
@@ -111,14 +105,14 @@ Keys CountKeys(const uint16_t* row, int n, K key) {
   return all ? Keys::kAll : (any ? Keys::kSome : Keys::kNone);
 }
 
-// floor((2 i + 1) * numerator / (2 * denominator)) for i = 0, 1, 2, ..., stepped without dividing:
-// the nearest-sampling index of destination pixel i.
+// floor((2 i + 1) * numerator / (2 * denominator)) for i = start, start + 1, ..., stepped without
+// dividing: the nearest-sampling index of destination pixel i.
 class CentreSampler {
  public:
-  CentreSampler(int numerator, int denominator)
+  CentreSampler(int numerator, int denominator, int start = 0)
       : den_(2 * static_cast<int64_t>(denominator)),
-        quotient_(numerator / den_),
-        remainder_(numerator % den_),
+        quotient_((2 * static_cast<int64_t>(start) + 1) * numerator / den_),
+        remainder_((2 * static_cast<int64_t>(start) + 1) * numerator % den_),
         stepQuotient_((2 * static_cast<int64_t>(numerator)) / den_),
         stepRemainder_((2 * static_cast<int64_t>(numerator)) % den_) {}
   int Index() const { return static_cast<int>(quotient_); }
@@ -139,7 +133,7 @@ class CentreSampler {
   int64_t stepRemainder_;
 };
 
-constexpr int kMaxRun = 4096;  // widest scaled row; wider destinations are cut there
+constexpr int kMaxRun = 4096;  // widest band of a scaled row done at once; wider rows take several
 
 // Eight copies of one pixel.
 Lanes Splat(uint16_t p) { return Lanes{} + p; }
@@ -167,13 +161,17 @@ void FillRun(uint16_t* to, int n, Lanes p) {
 // is passed over.
 // Shrinking, the source row is gathered through the table. Either way a widened row serves every
 // destination row that reads it.
+//
+// This does one band of at most kMaxRun destination columns, from column `first` of dw on.
 template <typename K>
-void ScaledRows(uint16_t* destRow, int destPitch, int dw, int dh, const uint16_t* srcTopLeft, int srcPitch, int sw,
-                int sh, const K* key) {
-  const int run = std::min(dw, kMaxRun);
+void ScaledBand(uint16_t* destRow, int destPitch, int first, int run, int dw, int dh, const uint16_t* srcTopLeft,
+                int srcPitch, int sw, int sh, const K* key) {
   int32_t column[kMaxRun];
-  CentreSampler columns(sw, dw);
-  for (int dx = 0; dx < run; ++dx, columns.Next()) column[dx] = columns.Index();
+  CentreSampler columns(sw, dw, first);
+  // Source columns counted from the band's first one, so that enlarging, run j reads column j.
+  const int base = columns.Index();
+  srcTopLeft += base;
+  for (int dx = 0; dx < run; ++dx, columns.Next()) column[dx] = columns.Index() - base;
 
   const bool enlarging = dw >= sw;
   // Enlarging: source column j covers destination columns runStart[j] .. runStart[j + 1] - 1.
@@ -225,54 +223,86 @@ void ScaledRows(uint16_t* destRow, int destPitch, int dw, int dh, const uint16_t
   }
 }
 
+template <typename K>
+void ScaledRows(uint16_t* destRow, int destPitch, int dw, int dh, const uint16_t* srcTopLeft, int srcPitch, int sw,
+                int sh, const K* key) {
+  for (int first = 0; first < dw; first += kMaxRun) {
+    ScaledBand(destRow + first, destPitch, first, std::min(dw - first, kMaxRun), dw, dh, srcTopLeft, srcPitch, sw, sh,
+               key);
+  }
+}
+
+// A rectangle in 64-bit arithmetic, where no sum or difference of 32-bit edges can overflow.
+struct Box {
+  int64_t left, top, right, bottom;
+};
+
+Box Widen(const Rect& r) { return Box{r.left, r.top, r.right, r.bottom}; }
+
+// The one test of every copy: a rectangle that is not empty and lies wholly inside the surface.
+bool Fits(const Box& b, int width, int height) {
+  return b.right > b.left && b.bottom > b.top && b.left >= 0 && b.top >= 0 && b.right <= width && b.bottom <= height;
+}
+
 }  // namespace
 
-int32_t DrawSurface::BltFast(int32_t x, int32_t y, const DrawSurface& src, const Rect& srcRect, int32_t flags) {
-  if (Empty() || src.Empty()) return kBltNoSurface;
-  const Rect dest{x, y, x + (srcRect.right - srcRect.left), y + (srcRect.bottom - srcRect.top)};
-  if (EmptyRect(srcRect) || !Inside(srcRect, src.width_, src.height_) || !Inside(dest, width_, height_)) {
-    return kBltInvalidRect;
-  }
+CopyStatus DrawSurface::CopyOpaque(int32_t x, int32_t y, const DrawSurface& src, const Rect& from) {
+  return Copy(x, y, src, from, false);
+}
+
+CopyStatus DrawSurface::CopyKeyed(int32_t x, int32_t y, const DrawSurface& src, const Rect& from) {
+  return Copy(x, y, src, from, true);
+}
+
+CopyStatus DrawSurface::CopyScaled(const Rect& to, const DrawSurface& src, const Rect& from) {
+  return Scale(to, src, from, false);
+}
+
+CopyStatus DrawSurface::CopyScaledKeyed(const Rect& to, const DrawSurface& src, const Rect& from) {
+  return Scale(to, src, from, true);
+}
+
+CopyStatus DrawSurface::Copy(int32_t x, int32_t y, const DrawSurface& src, const Rect& srcRect, bool keyedCopy) {
+  if (Empty() || src.Empty()) return CopyStatus::kNoSurface;
+  const Box from = Widen(srcRect);
+  const Box dest{x, y, x + (from.right - from.left), y + (from.bottom - from.top)};
+  if (!Fits(from, src.width_, src.height_) || !Fits(dest, width_, height_)) return CopyStatus::kRefused;
   const int w = srcRect.right - srcRect.left;
   const int h = srcRect.bottom - srcRect.top;
-  const bool keyed = (flags & kBltFastSrcColorKey) != 0 && src.hasKey_;
-  const uint16_t* from = src.pixels_.data() + static_cast<size_t>(srcRect.top) * src.width_ + srcRect.left;
+  const bool keyed = keyedCopy && src.hasKey_;
+  const uint16_t* fromPixel = src.pixels_.data() + static_cast<size_t>(srcRect.top) * src.width_ + srcRect.left;
   uint16_t* to = pixels_.data() + static_cast<size_t>(y) * width_ + x;
   if (!keyed && w == width_ && w == src.width_) {
     // Whole rows of equally wide surfaces lie end to end: one copy for the lot.
-    std::memcpy(to, from, static_cast<size_t>(w) * h * sizeof(uint16_t));
-    return kBltOk;
+    std::memcpy(to, fromPixel, static_cast<size_t>(w) * h * sizeof(uint16_t));
+    return CopyStatus::kDone;
   }
   const auto copyRows = [&](auto key) {
-    for (int row = 0; row < h; ++row, from += src.width_, to += width_) KeyedRow(to, from, w, key);
+    for (int row = 0; row < h; ++row, fromPixel += src.width_, to += width_) KeyedRow(to, fromPixel, w, key);
   };
   if (!keyed || src.keyHigh_ < src.keyLow_) {
-    for (int row = 0; row < h; ++row, from += src.width_, to += width_) {
-      std::memcpy(to, from, static_cast<size_t>(w) * sizeof(uint16_t));
+    for (int row = 0; row < h; ++row, fromPixel += src.width_, to += width_) {
+      std::memcpy(to, fromPixel, static_cast<size_t>(w) * sizeof(uint16_t));
     }
   } else if (src.keyLow_ == 0 && src.keyHigh_ == 0) {
     copyRows(BlackKey{});
   } else {
     copyRows(Key{src.keyLow_, static_cast<uint16_t>(src.keyHigh_ - src.keyLow_)});
   }
-  return kBltOk;
+  return CopyStatus::kDone;
 }
 
-int32_t DrawSurface::Blt(const Rect& destIn, const DrawSurface& src, const Rect& srcIn, int32_t flags) {
-  if (Empty() || src.Empty()) return kBltNoSurface;
+CopyStatus DrawSurface::Scale(const Rect& destIn, const DrawSurface& src, const Rect& srcIn, bool keyedCopy) {
+  if (Empty() || src.Empty()) return CopyStatus::kNoSurface;
   const Rect dest = destIn.AllZero() ? Rect{0, 0, width_, height_} : destIn;
   const Rect from = srcIn.AllZero() ? Rect{0, 0, src.width_, src.height_} : srcIn;
-  if (EmptyRect(dest) || EmptyRect(from) || !Inside(dest, width_, height_) || !Inside(from, src.width_, src.height_)) {
-    return kBltInvalidRect;
-  }
+  if (!Fits(Widen(dest), width_, height_) || !Fits(Widen(from), src.width_, src.height_)) return CopyStatus::kRefused;
   const int dw = dest.right - dest.left;
   const int dh = dest.bottom - dest.top;
   const int sw = from.right - from.left;
   const int sh = from.bottom - from.top;
-  const bool keyed = (flags & kBltKeySrc) != 0 && src.hasKey_;
-  if (dw == sw && dh == sh && !keyed) {
-    return BltFast(dest.left, dest.top, src, from, kBltFastWait);
-  }
+  const bool keyed = keyedCopy && src.hasKey_;
+  if (dw == sw && dh == sh && !keyed) return Copy(dest.left, dest.top, src, from, false);
   // Nearest sampling at pixel centres: destination column dx reads source column
   // floor((dx + 0.5) * sw / dw), and row dy reads row floor((dy + 0.5) * sh / dh).
   uint16_t* destRow = pixels_.data() + static_cast<size_t>(dest.top) * width_ + dest.left;
@@ -286,34 +316,37 @@ int32_t DrawSurface::Blt(const Rect& destIn, const DrawSurface& src, const Rect&
     const Key key{src.keyLow_, static_cast<uint16_t>(src.keyHigh_ - src.keyLow_)};
     ScaledRows(destRow, width_, dw, dh, srcTopLeft, src.width_, sw, sh, &key);
   }
-  return kBltOk;
+  return CopyStatus::kDone;
 }
 
 namespace {
 
+// Box arithmetic is 64-bit: edges, widths and outline offsets of any 32-bit arguments fit.
 struct Span {
-  int32_t left;
-  int32_t right;  // exclusive
+  int64_t left;
+  int64_t right;  // exclusive
 };
 
-// The horizontal extent of a rounded box in one row, from the corner ellipse.
 // Whether a row lies between the corners, where the box has its full width.
-bool FlatRow(int32_t row, int32_t y1, int32_t y2, double ry) {
-  const double yc = row + 0.5;
-  return !(ry > 0.0 && yc < y1 + ry) && !(ry > 0.0 && yc > y2 - ry);
+bool FlatRow(int64_t row, int64_t y1, int64_t y2, double ry) {
+  const double yc = static_cast<double>(row) + 0.5;
+  return !(ry > 0.0 && yc < static_cast<double>(y1) + ry) && !(ry > 0.0 && yc > static_cast<double>(y2) - ry);
 }
 
-Span RowSpan(int32_t row, int32_t x1, int32_t y1, int32_t x2, int32_t y2, double rx, double ry) {
-  const double yc = row + 0.5;
+// The horizontal extent of a rounded box in one row, from the corner ellipse.
+Span RowSpan(int64_t row, int64_t x1, int64_t y1, int64_t x2, int64_t y2, double rx, double ry) {
+  const double yc = static_cast<double>(row) + 0.5;
+  const double top = static_cast<double>(y1) + ry;
+  const double bottom = static_cast<double>(y2) - ry;
   double t = 0.0;
-  if (ry > 0.0 && yc < y1 + ry) {
-    t = (y1 + ry - yc) / ry;
-  } else if (ry > 0.0 && yc > y2 - ry) {
-    t = (yc - (y2 - ry)) / ry;
+  if (ry > 0.0 && yc < top) {
+    t = (top - yc) / ry;
+  } else if (ry > 0.0 && yc > bottom) {
+    t = (yc - bottom) / ry;
   }
   double inset = 0.0;
   if (t > 0.0) inset = rx * (1.0 - std::sqrt(std::max(0.0, 1.0 - t * t)));
-  const auto px = static_cast<int32_t>(std::lround(inset));
+  const int64_t px = std::llround(inset);
   return Span{x1 + px, x2 - px};
 }
 
@@ -329,21 +362,21 @@ void FillSpan(uint16_t* pixels, int32_t from, int32_t to, uint16_t colour) {
 
 // Which of the eight columns x mod 8 a hatch fills in a row with y mod 8 = v, as a bit mask
 // (bit u for column u). The patterns are aligned to the surface, as hatch brushes are.
-unsigned HatchColumns(int32_t style, int32_t v) {
+unsigned HatchColumns(FillStyle style, int32_t v) {
   const unsigned upward = 1u << ((7 - v) & 7);  // (u + v) mod 8 = 7
   const unsigned downward = 1u << v;            // u = v
   switch (style) {
-    case kFillHorizontalLine:
+    case FillStyle::kHorizontalLine:
       return v == 0 ? 0xFFu : 0u;
-    case kFillVerticalLine:
+    case FillStyle::kVerticalLine:
       return 1u;
-    case kFillUpwardDiagonal:
+    case FillStyle::kUpwardDiagonal:
       return upward;
-    case kFillDownwardDiagonal:
+    case FillStyle::kDownwardDiagonal:
       return downward;
-    case kFillCross:
+    case FillStyle::kCross:
       return v == 0 ? 0xFFu : 1u;
-    case kFillDiagonalCross:
+    case FillStyle::kDiagonalCross:
       return upward | downward;
     default:
       return 0u;
@@ -364,56 +397,66 @@ void FillHatchRun(uint16_t* pixels, int32_t from, int32_t to, unsigned columns, 
 
 }  // namespace
 
-void DrawSurface::DrawRoundedBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t cornerW, int32_t cornerH) {
+void DrawSurface::DrawRoundedBox(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t cornerW,
+                                 int32_t cornerH, const BoxStyle& style) {
   if (Empty()) return;
+  int64_t x1 = left;
+  int64_t y1 = top;
+  int64_t x2 = right;
+  int64_t y2 = bottom;
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
   if (x2 == x1 || y2 == y1) return;
-  const double rx = std::min(std::max(cornerW, 0) / 2.0, (x2 - x1) / 2.0);
-  const double ry = std::min(std::max(cornerH, 0) / 2.0, (y2 - y1) / 2.0);
-  const uint16_t fore = ToRgb565(foreColour_);
-  const uint16_t fill = ToRgb565(fillColour_);
-  const int32_t line = std::max(drawWidth_, 1);
+  const double rx = std::min(std::max(cornerW, 0) / 2.0, static_cast<double>(x2 - x1) / 2.0);
+  const double ry = std::min(std::max(cornerH, 0) / 2.0, static_cast<double>(y2 - y1) / 2.0);
+  const uint16_t fore = ToRgb565(style.outlineColour);
+  const uint16_t fill = ToRgb565(style.fillColour);
+  const int64_t line = std::max(style.lineWidth, 1);
 
-  const int32_t firstRow = std::max(y1, 0);
-  const int32_t lastRow = std::min(y2, static_cast<int32_t>(height_));  // exclusive
+  const int64_t firstRow = std::max<int64_t>(y1, 0);
+  const int64_t lastRow = std::min<int64_t>(y2, height_);  // exclusive
   // The rows between the corners, flatFirst .. flatLast, found by walking in from each end past
-  // the corner rows only. A row whose neighbours within `line` all lie there needs no arcs.
-  int32_t flatFirst = std::max(y1, firstRow - line);
-  while (flatFirst < y2 && !FlatRow(flatFirst, y1, y2, ry)) ++flatFirst;
-  int32_t flatLast = std::min(y2 - 1, lastRow - 1 + line);
-  while (flatLast >= flatFirst && !FlatRow(flatLast, y1, y2, ry)) --flatLast;
-  for (int32_t row = firstRow; row < lastRow; ++row) {
+  // the corner rows only. A row whose neighbours within `line` all lie there needs no arcs. Each
+  // walk gives up where its answer could no longer make a row on the surface flat.
+  int64_t flatFirst = std::max(y1, firstRow - line);
+  while (flatFirst < std::min(y2, lastRow - line) && !FlatRow(flatFirst, y1, y2, ry)) ++flatFirst;
+  int64_t flatLast = std::min(y2 - 1, lastRow - 1 + line);
+  while (flatLast >= std::max(flatFirst, firstRow + line) && !FlatRow(flatLast, y1, y2, ry)) --flatLast;
+  for (int64_t row = firstRow; row < lastRow; ++row) {
     const bool flat = row - line >= flatFirst && row + line <= flatLast;
     const Span span = flat ? Span{x1, x2} : RowSpan(row, x1, y1, x2, y2, rx, ry);
     // The outline is the band of `line` pixels inside the shape's edge; where the corner curve
-    // steps sideways between rows, the step is outlined too, so the contour stays closed.
-    int32_t innerLeft = span.left + line;
-    int32_t innerRight = span.right - line;
+    // steps sideways between rows, the step is outlined too, so the contour stays closed. The
+    // corners only narrow away from the flat rows, so of the `line` rows above (or below) the
+    // narrowest is the nearest or the farthest.
+    int64_t innerLeft = span.left + line;
+    int64_t innerRight = span.right - line;
     const bool edgeRow = row < y1 + line || row >= y2 - line;
-    for (int32_t d = 1; d <= line && !edgeRow && !flat; ++d) {
-      const Span above = RowSpan(row - d, x1, y1, x2, y2, rx, ry);
-      const Span below = RowSpan(row + d, x1, y1, x2, y2, rx, ry);
-      innerLeft = std::max({innerLeft, above.left + line, below.left + line});
-      innerRight = std::min({innerRight, above.right - line, below.right - line});
+    if (!edgeRow && !flat) {
+      for (const int64_t d : {int64_t{1}, line}) {
+        const Span above = RowSpan(row - d, x1, y1, x2, y2, rx, ry);
+        const Span below = RowSpan(row + d, x1, y1, x2, y2, rx, ry);
+        innerLeft = std::max({innerLeft, above.left + line, below.left + line});
+        innerRight = std::min({innerRight, above.right - line, below.right - line});
+      }
     }
     uint16_t* pixels = pixels_.data() + static_cast<size_t>(row) * width_;
-    const int32_t from = std::max(span.left, 0);
-    const int32_t to = std::min(span.right, static_cast<int32_t>(width_));
+    const auto from = static_cast<int32_t>(std::max<int64_t>(span.left, 0));
+    const auto to = static_cast<int32_t>(std::min<int64_t>(span.right, width_));
     if (from >= to) continue;
     if (edgeRow || innerLeft >= innerRight) {
       FillSpan(pixels, from, to, fore);
       continue;
     }
     // Outline left of innerLeft and from innerRight on, the inside between.
-    const int32_t insideFrom = std::clamp(innerLeft, from, to);
-    const int32_t insideTo = std::clamp(innerRight, insideFrom, to);
+    const auto insideFrom = static_cast<int32_t>(std::clamp<int64_t>(innerLeft, from, to));
+    const auto insideTo = static_cast<int32_t>(std::clamp<int64_t>(innerRight, insideFrom, to));
     FillSpan(pixels, from, insideFrom, fore);
     FillSpan(pixels, insideTo, to, fore);
-    if (fillStyle_ == kFillSolid) {
+    if (style.fill == FillStyle::kSolid) {
       FillSpan(pixels, insideFrom, insideTo, fill);
     } else {
-      FillHatchRun(pixels, insideFrom, insideTo, HatchColumns(fillStyle_, row & 7), fill);
+      FillHatchRun(pixels, insideFrom, insideTo, HatchColumns(style.fill, static_cast<int32_t>(row & 7)), fill);
     }
   }
 }

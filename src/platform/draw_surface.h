@@ -1,6 +1,7 @@
 // Our own 2D layer: RGB565 surfaces with the copy and box operations the drawing code is built on.
 // The copies never clip; they refuse any rectangle that is empty or not wholly inside both surfaces
-// and say so in their status, which is the one place refusals are decided.
+// and say so in their status. One function decides every refusal, in 64-bit arithmetic, so that no
+// argument can overflow on the way.
 #pragma once
 
 #include <cstddef>
@@ -19,26 +20,28 @@ struct Rect {
   bool AllZero() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
 };
 
-// Copy flags, with the values the drawing code has always passed.
-inline constexpr int32_t kBltFastWait = 16;
-inline constexpr int32_t kBltFastSrcColorKey = 1;
-inline constexpr int32_t kBltWait = 16777216;
-inline constexpr int32_t kBltKeySrc = 32768;
+// How a copy ended. A refused copy changes nothing.
+enum class CopyStatus : uint8_t { kDone, kRefused, kNoSurface };
 
-// Copy status values.
-inline constexpr int32_t kBltOk = 0;
-inline constexpr int32_t kBltInvalidRect = static_cast<int32_t>(0x88760096u);
-inline constexpr int32_t kBltNoSurface = static_cast<int32_t>(0x887600FFu);
+// How DrawRoundedBox fills the inside; the hatches are aligned to the surface.
+enum class FillStyle : uint8_t {
+  kSolid,
+  kTransparent,
+  kHorizontalLine,
+  kVerticalLine,
+  kUpwardDiagonal,
+  kDownwardDiagonal,
+  kCross,
+  kDiagonalCross,
+};
 
-// Fill styles of DrawRoundedBox.
-inline constexpr int16_t kFillSolid = 0;
-inline constexpr int16_t kFillTransparent = 1;
-inline constexpr int16_t kFillHorizontalLine = 2;
-inline constexpr int16_t kFillVerticalLine = 3;
-inline constexpr int16_t kFillUpwardDiagonal = 4;
-inline constexpr int16_t kFillDownwardDiagonal = 5;
-inline constexpr int16_t kFillCross = 6;
-inline constexpr int16_t kFillDiagonalCross = 7;
+// The look of one rounded box.
+struct BoxStyle {
+  int32_t lineWidth = 1;  // the outline's width in pixels; below 1 counts as 1
+  int32_t outlineColour = 0;
+  int32_t fillColour = 0;
+  FillStyle fill = FillStyle::kTransparent;
+};
 
 // 32-bit colour value red + 256 * green + 65536 * blue to the display's RGB565.
 constexpr uint16_t ToRgb565(int32_t colour) {
@@ -73,22 +76,22 @@ class DrawSurface {
   // Source colour key: keyed copies from this surface skip pixels in low..high.
   void SetColorKey(uint16_t low, uint16_t high);
 
-  // Unscaled copy of srcRect of src to (x, y).
-  int32_t BltFast(int32_t x, int32_t y, const DrawSurface& src, const Rect& srcRect, int32_t flags);
-  // Scaled copy of srcRect of src onto dest; an all-zero rectangle stands for the whole surface.
-  int32_t Blt(const Rect& dest, const DrawSurface& src, const Rect& srcRect, int32_t flags);
+  // Unscaled copy of `from` of src to (x, y); keyed copies skip src's key pixels.
+  CopyStatus CopyOpaque(int32_t x, int32_t y, const DrawSurface& src, const Rect& from);
+  CopyStatus CopyKeyed(int32_t x, int32_t y, const DrawSurface& src, const Rect& from);
+  // Scaled copy of `from` of src onto `to`, nearest sampling at pixel centres; an all-zero
+  // rectangle stands for the whole surface.
+  CopyStatus CopyScaled(const Rect& to, const DrawSurface& src, const Rect& from);
+  CopyStatus CopyScaledKeyed(const Rect& to, const DrawSurface& src, const Rect& from);
 
-  // Drawing settings kept for later DrawRoundedBox calls.
-  void SetDrawWidth(int32_t width) { drawWidth_ = width; }
-  void SetForeColor(int32_t colour) { foreColour_ = colour; }
-  void SetFillColor(int32_t colour) { fillColour_ = colour; }
-  void SetFillStyle(int32_t style) { fillStyle_ = style; }
   // A box from (x1, y1) to (x2, y2), right and bottom exclusive, whose corners are arcs of an
   // ellipse cornerW wide and cornerH high; cut at the surface's edges.
-  void DrawRoundedBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t cornerW, int32_t cornerH);
+  void DrawRoundedBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t cornerW, int32_t cornerH,
+                      const BoxStyle& style);
 
  private:
-  bool IsKey(uint16_t pixel) const { return pixel >= keyLow_ && pixel <= keyHigh_; }
+  CopyStatus Copy(int32_t x, int32_t y, const DrawSurface& src, const Rect& from, bool keyed);
+  CopyStatus Scale(const Rect& to, const DrawSurface& src, const Rect& from, bool keyed);
 
   int width_ = 0;
   int height_ = 0;
@@ -96,10 +99,6 @@ class DrawSurface {
   bool hasKey_ = false;
   uint16_t keyLow_ = 0;
   uint16_t keyHigh_ = 0;
-  int32_t drawWidth_ = 1;
-  int32_t foreColour_ = 0;
-  int32_t fillColour_ = 0;
-  int32_t fillStyle_ = kFillTransparent;
 };
 
 }  // namespace zepa

@@ -20,23 +20,18 @@ class HeadlessHost final : public Host {
   // Pictures are read from `programFolder` (with or without a trailing separator).
   explicit HeadlessHost(std::string programFolder = "");
 
-  void SetWindowEvents(WindowEvents* events) override { events_ = events; }
-  void PumpMessages() override;
-  void CloseMainWindow() override;
-  uint32_t timeGetTime() override;
+  uint32_t NowMs() override;
   void SleepMs(uint32_t ms) override { now_ += ms; }
   void OpenDisplay() override;
   void ShowMainWindow() override;
   void Present(const uint16_t* pixels, int pitchPixels) override;
   void ReleaseDisplay() override;
   std::string ProgramFolder() override { return programFolder_; }
-  Picture LoadPicture(const std::string& path) override;
   HostInput& Input() override { return input_; }
   bool OpenAudioDevice(std::string& reason) override;
   HostAudio& Audio() override { return audio_; }
   void ShowMessageBox(std::string_view text, std::string_view title) override;
   void WriteError(std::string_view text) override;
-  [[noreturn]] void EndProcess(int status) override;
 
   // --- What the caller controls ---
   HeadlessInput& Keys() { return input_; }
@@ -48,10 +43,10 @@ class HeadlessHost final : public Host {
   // Keep a copy of every presented frame (on by default; the simulator turns it off).
   void SetCaptureFrames(bool capture) { captureFrames_ = capture; }
   // Window events delivered by the next pump, in order.
-  void QueueClick() { pending_.push_back(PendingEvent::kClick); }
-  void QueueClose() { pending_.push_back(PendingEvent::kClose); }
+  void QueueClick() { pending_.push_back(WindowEvent::kClick); }
+  void QueueClose() { pending_.push_back(WindowEvent::kClose); }
   // The pump's word that a joystick was plugged in (after Keys().AddJoystick).
-  void QueueJoystickAttached() { pending_.push_back(PendingEvent::kJoystickAttached); }
+  void QueueJoystickAttached() { pending_.push_back(WindowEvent::kJoystickAttached); }
   // Called after every presented frame with its number (1 for the first); the place for a test to
   // press keys or queue events at a chosen frame.
   void SetFrameHook(std::function<void(uint64_t frame)> hook) { frameHook_ = std::move(hook); }
@@ -59,7 +54,6 @@ class HeadlessHost final : public Host {
   // --- What the caller observes ---
   uint32_t Now() const { return now_; }
   uint64_t PresentedFrames() const { return presented_; }
-  uint64_t Pumps() const { return pumps_; }
   // The last presented frame, 640 x 480 RGB565 (empty before the first).
   const std::vector<uint16_t>& LastFrame() const { return lastFrame_; }
   bool DisplayOpen() const { return displayOpen_; }
@@ -68,13 +62,12 @@ class HeadlessHost final : public Host {
   const std::vector<std::string>& Errors() const { return errors_; }
   // Notable platform calls in order (not the per-frame ones), for checking start-up order.
   const std::vector<std::string>& Calls() const { return calls_; }
-  void Log(std::string call) { calls_.push_back(std::move(call)); }
+
+  WindowEvent NextWindowEvent() override;
+  void Note(std::string_view call) override { calls_.emplace_back(call); }
 
  private:
-  enum class PendingEvent { kClick, kClose, kJoystickAttached };
-
   std::string programFolder_;
-  WindowEvents* events_ = nullptr;
   HeadlessInput input_;
   HeadlessAudio audio_;
   uint32_t now_ = 0;
@@ -83,11 +76,9 @@ class HeadlessHost final : public Host {
   bool captureFrames_ = true;
   bool displayOpen_ = false;
   bool windowShown_ = false;
-  bool pumping_ = false;
-  std::deque<PendingEvent> pending_;
+  std::deque<WindowEvent> pending_;
   std::function<void(uint64_t)> frameHook_;
   uint64_t presented_ = 0;
-  uint64_t pumps_ = 0;
   std::vector<uint16_t> lastFrame_;
   std::vector<std::string> messageBoxes_;
   std::vector<std::string> errors_;

@@ -29,7 +29,6 @@ std::vector<HostJoystick> HeadlessInput::AttachedJoysticks() {
     if (!j.connected) continue;
     HostJoystick info;
     info.slot = static_cast<int>(slot);
-    info.instanceGuid = "{HEADLESS-JOYSTICK-" + std::to_string(slot + 1) + "}";
     info.productName = j.model.productName;
     info.axisSlots = j.model.axisSlots;
     std::sort(info.axisSlots.begin(), info.axisSlots.end());
@@ -49,24 +48,8 @@ bool HeadlessInput::ReadJoystick(int slot, HostJoystickReading& reading) {
 
 bool HeadlessInput::JoystickConnected(int slot) { return At(slot).connected; }
 
-int32_t HeadlessInput::CreateJoystickEvent() { return ++eventsCreated_; }
-
-void HeadlessInput::SetJoystickNotification(int slot, int32_t eventId) { At(slot).eventId = eventId; }
-
-void HeadlessInput::SignalJoystickEvent(int32_t eventId) {
-  if (eventId != 0) signalled_ = eventId;
-}
-
-bool HeadlessInput::TakeJoystickSignal(int32_t& eventId) {
-  eventId = signalled_;
-  signalled_ = 0;
-  return eventId != 0;
-}
-
-int32_t HeadlessInput::JoystickRefusal(int slot, std::string_view operation) {
-  const auto& refusals = At(slot).refusals;
-  const auto found = refusals.find(operation);
-  return found == refusals.end() ? 0 : found->second;
+DeviceStatus HeadlessInput::Refusal(int slot, JoystickStep step) {
+  return At(slot).refusals[static_cast<size_t>(step)];
 }
 
 int HeadlessInput::AddJoystick(HeadlessJoystickSpec model) {
@@ -76,45 +59,40 @@ int HeadlessInput::AddJoystick(HeadlessJoystickSpec model) {
   return static_cast<int>(joysticks_.size()) - 1;
 }
 
-void HeadlessInput::Announce(const Joystick& joystick) { SignalJoystickEvent(joystick.eventId); }
+void HeadlessInput::Changed(int slot) {
+  if (At(slot).model.announcesChanges) Announce(slot);
+}
 
 void HeadlessInput::SetAxis(int slot, int axisSlot, int32_t raw) {
   Joystick& j = At(slot);
   j.reading.axes.at(static_cast<size_t>(axisSlot)) = std::clamp(raw, kRawAxisMin, kRawAxisMax);
-  if (j.model.announcesChanges) Announce(j);
+  Changed(slot);
 }
 
 void HeadlessInput::SetButton(int slot, int button, bool down) {
   Joystick& j = At(slot);
   j.reading.buttons.at(static_cast<size_t>(button)) = down ? 1 : 0;
-  if (j.model.announcesChanges) Announce(j);
+  Changed(slot);
 }
 
 void HeadlessInput::SetPov(int slot, int pov, int32_t value) {
   Joystick& j = At(slot);
   j.reading.povs.at(static_cast<size_t>(pov)) = value;
-  if (j.model.announcesChanges) Announce(j);
+  Changed(slot);
 }
 
 void HeadlessInput::Unplug(int slot) {
-  Joystick& j = At(slot);
-  j.connected = false;
-  Announce(j);
+  At(slot).connected = false;
+  Announce(slot);
 }
 
 void HeadlessInput::Replug(int slot) {
-  Joystick& j = At(slot);
-  j.connected = true;
-  Announce(j);
+  At(slot).connected = true;
+  Announce(slot);
 }
 
-void HeadlessInput::Refuse(int slot, const std::string& operation, int32_t number) {
-  auto& refusals = At(slot).refusals;
-  if (number == 0) {
-    refusals.erase(operation);
-  } else {
-    refusals[operation] = number;
-  }
+void HeadlessInput::Refuse(int slot, JoystickStep step, DeviceStatus failure) {
+  At(slot).refusals[static_cast<size_t>(step)] = failure;
 }
 
 }  // namespace zepa

@@ -1,12 +1,10 @@
 // In-memory keyboard and joysticks for the headless host: tests hold keys and script joysticks
-// (add, move, press, unplug and plug back, refuse operations of the device layer).
+// (add, move, press, unplug and plug back, refuse steps of their set-up and reads).
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/host_input.h"
@@ -27,11 +25,7 @@ class HeadlessInput final : public HostInput {
   std::vector<HostJoystick> AttachedJoysticks() override;
   bool ReadJoystick(int slot, HostJoystickReading& reading) override;
   bool JoystickConnected(int slot) override;
-  int32_t CreateJoystickEvent() override;
-  void SetJoystickNotification(int slot, int32_t eventId) override;
-  void SignalJoystickEvent(int32_t eventId) override;
-  bool TakeJoystickSignal(int32_t& eventId) override;
-  int32_t JoystickRefusal(int slot, std::string_view operation) override;
+  DeviceStatus Refusal(int slot, JoystickStep step) override;
 
   // --- Keyboard ---
   // Holds or releases a key, by DirectInput key code. Taps and modifiers are latched as on the real
@@ -49,33 +43,27 @@ class HeadlessInput final : public HostInput {
   void SetPov(int slot, int pov, int32_t value);
   void Unplug(int slot);
   void Replug(int slot);
-  // The joystick refuses a device-layer operation with this failure number; 0 lifts the refusal.
-  void Refuse(int slot, const std::string& operation, int32_t number);
+  // The joystick refuses a step with this failure; DeviceStatus::kOk lifts the refusal.
+  void Refuse(int slot, JoystickStep step, DeviceStatus failure = DeviceStatus::kFailed);
 
   // --- What a test observes ---
   int JoystickReads(int slot) const { return joysticks_.at(static_cast<size_t>(slot)).reads; }
-  int32_t NotificationOf(int slot) const { return joysticks_.at(static_cast<size_t>(slot)).eventId; }
-  int EventsCreated() const { return eventsCreated_; }
-  bool Signalled() const { return signalled_ != 0; }
 
  private:
   struct Joystick {
     HeadlessJoystickSpec model;
     HostJoystickReading reading;
     bool connected = true;
-    int32_t eventId = 0;
     int reads = 0;
-    std::map<std::string, int32_t, std::less<>> refusals;
+    std::array<DeviceStatus, kJoystickSteps> refusals{};  // by JoystickStep
   };
 
   Joystick& At(int slot) { return joysticks_.at(static_cast<size_t>(slot)); }
-  void Announce(const Joystick& joystick);
+  void Changed(int slot);
 
   std::array<uint8_t, 256> keys_{};
   std::array<uint8_t, 256> tapped_{};
   std::vector<Joystick> joysticks_;
-  int eventsCreated_ = 0;
-  int32_t signalled_ = 0;
 };
 
 }  // namespace zepa

@@ -38,20 +38,35 @@ struct ProcessEnd {
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
 
+// What happened to the main window, as one pump pass finds it. kJoystickAttached: a joystick the
+// host had not seen before was plugged in.
+enum class WindowEvent : uint8_t { kNone, kClick, kClose, kJoystickAttached };
+
+// The parts that every host does alike are written here once; a host supplies the primitives.
 class Host {
  public:
   virtual ~Host() = default;
 
   // The window's handlers; set once by the main window before anything is pumped.
-  virtual void SetWindowEvents(WindowEvents* events) = 0;
+  void SetWindowEvents(WindowEvents* events) { events_ = events; }
 
-  // One pass of the message pump: every pending event is dispatched to the handlers.
-  virtual void PumpMessages() = 0;
+  // One pass of the message pump: every pending event is dispatched to the handlers, then a
+  // joystick signal, if any. A pass started from inside a handler dispatches nothing. Both hosts
+  // use this one; only a decorator that serves recorded events replaces it.
+  virtual void PumpMessages();
   // The main window is closed as if by the window system: runs Form_Unload at once.
-  virtual void CloseMainWindow() = 0;
+  void CloseMainWindow();
+  // Decodes a BMP file into RGB565 with the checked decoder. Throws PlatformError naming the path
+  // and the reason.
+  Picture LoadPicture(const std::string& path);
+  // Ends the process at once with the given status: throws ProcessEnd. Never returns. Virtual
+  // only for decorators, which see the end on its way.
+  [[noreturn]] virtual void EndProcess(int status);
+  uint64_t Pumps() const { return pumps_; }
+  WindowEvents* Handlers() const { return events_; }
 
   // Milliseconds since some start, 32 bits, wrapping.
-  virtual uint32_t timeGetTime() = 0;
+  virtual uint32_t NowMs() = 0;
   // Gives the core away for about this long; the clock moves on meanwhile.
   virtual void SleepMs(uint32_t ms) = 0;
 
@@ -66,12 +81,10 @@ class Host {
   virtual std::string ProgramFolder() = 0;
   // Where the pictures are looked for, in order: next to the program first (a build tree, an
   // unpacked folder), then the installed data folder beside its bin/ folder.
-  virtual std::vector<std::string> PictureFolders() {
+  std::vector<std::string> PictureFolders() {
     const std::string base = ProgramFolder();
     return {base, base + "../share/zepa/"};
   }
-  // Decodes a BMP file into RGB565. Throws PlatformError naming the path and the reason.
-  virtual Picture LoadPicture(const std::string& path) = 0;
 
   virtual HostInput& Input() = 0;
 
@@ -85,8 +98,17 @@ class Host {
   // Writes a line to the error stream (standard error for the real game).
   virtual void WriteError(std::string_view text) = 0;
 
-  // Ends the process at once with the given status. Never returns.
-  [[noreturn]] virtual void EndProcess(int status) = 0;
+  // The primitives under PumpMessages and the calls above; public so that a decorator can pass
+  // them on. The next event of the main window that the handlers care about, kNone when none is
+  // pending.
+  virtual WindowEvent NextWindowEvent() = 0;
+  // A notable call (not the per-frame ones), for a host that keeps a log of them.
+  virtual void Note(std::string_view /*call*/) {}
+
+ private:
+  WindowEvents* events_ = nullptr;
+  bool pumping_ = false;
+  uint64_t pumps_ = 0;
 };
 
 inline constexpr std::string_view kAppTitle = "Zepa";

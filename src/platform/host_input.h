@@ -1,18 +1,17 @@
-// Raw keyboard and joystick access of a host. The device layer that the input code calls
-// (platform/direct_input.h) is built on top of it: dead zones, ranges, acquisition and error codes
-// live there, so that both hosts only report what the hardware does.
+// Raw keyboard and joystick access of a host. The hosts only report what the hardware does; the
+// input code (src/input) shapes the axes, keeps track of acquisition and decides what a failure
+// means, so that both hosts behave alike.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace zepa {
 
-// Axis slots of a joystick, in the order of the joystick state record: X, Y, Z, the three
-// rotations and the two sliders.
+// Axis slots of a joystick: X, Y, Z, the three rotations and the two sliders.
 inline constexpr int kJoystickAxisSlots = 8;
 inline constexpr int kJoystickPovs = 4;
 inline constexpr int kJoystickButtons = 32;
@@ -22,17 +21,29 @@ inline constexpr int32_t kRawAxisMax = 32767;
 // A point-of-view hat in its centre position.
 inline constexpr int32_t kPovCentred = -1;
 
+// How a joystick operation ended. The input code tells these three failures apart and no others.
+enum class DeviceStatus : uint8_t { kOk, kNotAcquired, kInputLost, kFailed };
+
+// The steps of setting a joystick up and reading it that a device may refuse.
+enum class JoystickStep : uint8_t { kOpen, kFindAxes, kNotify, kDeadZone, kSaturation, kRange, kAcquire, kRead };
+inline constexpr size_t kJoystickSteps = 8;
+
 // One joystick as the host knows it.
 struct HostJoystick {
   // The host's number for it, fixed for the whole run (also while it is unplugged).
   int slot = 0;
-  // Names this very device for the whole run; the same pad plugged back in keeps it.
-  std::string instanceGuid;
   std::string productName;
   // The axis slots it has, in ascending order.
   std::vector<int> axisSlots;
-  // A game pad whose d-pad should steer like its left stick (hat 0 doubles as X and Y).
+  // Hat 0 steers like the stick (doubles as X and Y): a game pad's d-pad, a plain joystick's hat.
   bool dpadMovesStick = false;
+
+  bool HasAxis(int axisSlot) const {
+    for (const int a : axisSlots) {
+      if (a == axisSlot) return true;
+    }
+    return false;
+  }
 };
 
 // One raw reading of a joystick.
@@ -62,20 +73,46 @@ class HostInput {
   // False when the joystick is unplugged (the reading is then left alone).
   virtual bool ReadJoystick(int slot, HostJoystickReading& reading) = 0;
   virtual bool JoystickConnected(int slot) = 0;
+  // Whether the joystick goes along with one step; real devices refuse nothing, scripted ones may.
+  virtual DeviceStatus Refusal(int /*slot*/, JoystickStep /*step*/) { return DeviceStatus::kOk; }
 
   // The joystick notification event. Creating it gives its id (never 0). A joystick told to
   // notify it signals it whenever its state changes, is unplugged or comes back; a signal is
-  // delivered by the next pump through TakeJoystickSignal.
-  virtual int32_t CreateJoystickEvent() = 0;
-  virtual void SetJoystickNotification(int slot, int32_t eventId) = 0;  // eventId 0: stop notifying
-  virtual void SignalJoystickEvent(int32_t eventId) = 0;
+  // delivered by the next pump through TakeJoystickSignal. Virtual only so that a decorator can
+  // pass them on; every host keeps the latch below.
+  virtual int32_t CreateJoystickEvent() { return ++eventsCreated_; }
+  virtual void SetJoystickNotification(int slot, int32_t eventId);  // eventId 0: stop notifying
+  virtual void SignalJoystickEvent(int32_t eventId) {
+    if (eventId != 0) signalled_ = eventId;
+  }
   // True (and the event's id) when it is signalled; clears the signal.
-  virtual bool TakeJoystickSignal(int32_t& eventId) = 0;
+  virtual bool TakeJoystickSignal(int32_t& eventId) {
+    eventId = signalled_;
+    signalled_ = 0;
+    return eventId != 0;
+  }
 
-  // The failure number with which the joystick refuses an operation of the device layer
-  // ("SetProperty DIPROP_RANGE", "Acquire", "GetDeviceStateJoystick", ...), 0 when it does not.
-  // Real devices refuse nothing; scripted ones may.
-  virtual int32_t JoystickRefusal(int /*slot*/, std::string_view /*operation*/) { return 0; }
+  // The event joystick `slot` notifies, 0 for none.
+  int32_t NotificationOf(int slot) const {
+    return slot >= 0 && static_cast<size_t>(slot) < notifications_.size() ? notifications_[static_cast<size_t>(slot)]
+                                                                          : 0;
+  }
+  int EventsCreated() const { return eventsCreated_; }
+
+ protected:
+  // Signals the event joystick `slot` notifies, if any.
+  void Announce(int slot) { SignalJoystickEvent(NotificationOf(slot)); }
+
+ private:
+  std::vector<int32_t> notifications_;  // by slot
+  int32_t eventsCreated_ = 0;
+  int32_t signalled_ = 0;
 };
+
+inline void HostInput::SetJoystickNotification(int slot, int32_t eventId) {
+  if (slot < 0) return;
+  if (static_cast<size_t>(slot) >= notifications_.size()) notifications_.resize(static_cast<size_t>(slot) + 1);
+  notifications_[static_cast<size_t>(slot)] = eventId;
+}
 
 }  // namespace zepa

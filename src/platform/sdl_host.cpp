@@ -3,7 +3,6 @@
 
 #include <cstdio>
 
-#include "platform/bmp_loader.h"
 #include "platform/platform_error.h"
 
 namespace zepa {
@@ -38,58 +37,29 @@ SdlHost::~SdlHost() {
   SDL_Quit();
 }
 
-void SdlHost::PumpMessages() {
-  if (pumping_) return;  // handlers never run nested inside one another
-  pumping_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{pumping_};
+WindowEvent SdlHost::NextWindowEvent() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     input_.HandleEvent(event);
-    if (events_ == nullptr) continue;
-    switch (event.type) {
-      case SDL_QUIT: {
-        int16_t cancel = 0;
-        events_->Form_Unload(cancel);
-        break;
-      }
-      case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-          int16_t cancel = 0;
-          events_->Form_Unload(cancel);
-        }
-        break;
-      case SDL_KEYDOWN:
-        // The keys still reach the keyboard table above; the game reads neither.
-        if (event.key.repeat == 0 &&
-            (event.key.keysym.scancode == SDL_SCANCODE_F11 || ((event.key.keysym.scancode == SDL_SCANCODE_RETURN ||
-                                                                event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
-                                                               (event.key.keysym.mod & KMOD_ALT) != 0))) {
-          ToggleFullscreen();
-        }
-        break;
-      case SDL_MOUSEBUTTONUP:
-        events_->Form_Click();
-        break;
-      default:
-        break;
+    if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+      return WindowEvent::kClose;
+    if (event.type == SDL_MOUSEBUTTONUP) return WindowEvent::kClick;
+    // F11 and Alt+Enter belong to the window alone: the keys still reach the keyboard table above,
+    // and the game reads neither.
+    if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&
+        (event.key.keysym.scancode == SDL_SCANCODE_F11 ||
+         ((event.key.keysym.scancode == SDL_SCANCODE_RETURN || event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
+          (event.key.keysym.mod & KMOD_ALT) != 0))) {
+      ToggleFullscreen();
     }
   }
-  // A new pad is set up first, so that its first notification arrives in this same pass.
-  if (input_.TakeJoystickArrival() && events_ != nullptr) events_->JoystickAttached();
-  int32_t eventId = 0;
-  if (input_.TakeJoystickSignal(eventId) && events_ != nullptr) events_->DirectXEvent_DXCallback(eventId);
+  // A new pad is set up once the queue is drained, so that its first notification arrives in this
+  // same pass.
+  if (input_.TakeJoystickArrival()) return WindowEvent::kJoystickAttached;
+  return WindowEvent::kNone;
 }
 
-void SdlHost::CloseMainWindow() {
-  if (events_ == nullptr) return;
-  int16_t cancel = 0;
-  events_->Form_Unload(cancel);
-}
-
-uint32_t SdlHost::timeGetTime() { return SDL_GetTicks(); }
+uint32_t SdlHost::NowMs() { return SDL_GetTicks(); }
 
 void SdlHost::SleepMs(uint32_t ms) { SDL_Delay(ms); }
 
@@ -100,8 +70,6 @@ std::string SdlHost::ProgramFolder() {
   SDL_free(base);
   return folder;
 }
-
-Picture SdlHost::LoadPicture(const std::string& path) { return LoadBmpFile(path); }
 
 bool SdlHost::OpenAudioDevice(std::string& reason) { return audio_.OpenDevice(reason); }
 
@@ -114,8 +82,6 @@ void SdlHost::WriteError(std::string_view text) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
   std::fflush(stderr);
 }
-
-void SdlHost::EndProcess(int status) { throw ProcessEnd{status}; }
 
 }  // namespace zepa
 

@@ -27,23 +27,20 @@ class SdlHost final : public Host {
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
-  void SetWindowEvents(WindowEvents* events) override { events_ = events; }
-  void PumpMessages() override;
-  void CloseMainWindow() override;
-  uint32_t timeGetTime() override;
+  uint32_t NowMs() override;
   void SleepMs(uint32_t ms) override;
   void OpenDisplay() override;
   void ShowMainWindow() override;
   void Present(const uint16_t* pixels, int pitchPixels) override;
   void ReleaseDisplay() override;
   std::string ProgramFolder() override;
-  Picture LoadPicture(const std::string& path) override;
   HostInput& Input() override { return input_; }
   bool OpenAudioDevice(std::string& reason) override;
   HostAudio& Audio() override { return audio_; }
   void ShowMessageBox(std::string_view text, std::string_view title) override;
   void WriteError(std::string_view text) override;
-  [[noreturn]] void EndProcess(int status) override;
+
+  WindowEvent NextWindowEvent() override;
 
  private:
   struct WindowDeleter {
@@ -64,7 +61,6 @@ class SdlHost final : public Host {
   void FollowOutputSize();
 
   DisplaySettings display_;
-  WindowEvents* events_ = nullptr;
   SdlInput input_;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
@@ -77,7 +73,6 @@ class SdlHost final : public Host {
   int outputHeight_ = 0;
   DisplayLayout layout_;
   SdlAudio audio_;
-  bool pumping_ = false;
   uint64_t counterFrequency_ = SDL_GetPerformanceFrequency();
   FlipSchedule schedule_{counterFrequency_, 60};  // flips a second, whatever the monitor runs at
 };

@@ -298,18 +298,10 @@ bool SdlInput::Open(Pad& pad, int deviceIndex) {
   }
   if (pad.joystick == nullptr) return false;
   pad.instance = SDL_JoystickInstanceID(pad.joystick);
-  if (!pad.info.instanceGuid.empty()) return true;  // plugged back in: it keeps what it was
+  if (pad.described) return true;  // plugged back in: it keeps what it was
 
+  pad.described = true;
   pad.guid = SDL_JoystickGetGUID(pad.joystick);
-  char guidText[33] = {};
-  SDL_JoystickGetGUIDString(pad.guid, guidText, sizeof guidText);
-  // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) about a chain of string sums.
-  std::string guid = "{";
-  guid += guidText;
-  guid += '-';
-  guid += std::to_string(pad.info.slot + 1);
-  guid += '}';
-  pad.info.instanceGuid = std::move(guid);
   const char* name = SDL_JoystickName(pad.joystick);
   pad.info.productName = name != nullptr ? name : "Joystick";
   // A game controller's d-pad, and a plain joystick's first hat, steer like the stick.
@@ -370,24 +362,6 @@ bool SdlInput::JoystickConnected(int slot) {
   return pad.joystick != nullptr && SDL_JoystickGetAttached(pad.joystick) == SDL_TRUE;
 }
 
-int32_t SdlInput::CreateJoystickEvent() { return ++eventsCreated_; }
-
-void SdlInput::SetJoystickNotification(int slot, int32_t eventId) {
-  if (slot >= 0 && static_cast<size_t>(slot) < pads_.size()) pads_[static_cast<size_t>(slot)].eventId = eventId;
-}
-
-void SdlInput::SignalJoystickEvent(int32_t eventId) {
-  if (eventId != 0) signalled_ = eventId;
-}
-
-bool SdlInput::TakeJoystickSignal(int32_t& eventId) {
-  eventId = signalled_;
-  signalled_ = 0;
-  return eventId != 0;
-}
-
-void SdlInput::Notify(const Pad& pad) { SignalJoystickEvent(pad.eventId); }
-
 bool SdlInput::TakeJoystickArrival() {
   const bool arrived = arrived_;
   arrived_ = false;
@@ -403,7 +377,7 @@ void SdlInput::OnJoystickAdded(int deviceIndex) {
   const SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(deviceIndex);
   for (Pad& pad : pads_) {
     if (pad.instance >= 0 || !SameGuid(pad.guid, guid)) continue;
-    if (Open(pad, deviceIndex)) Notify(pad);
+    if (Open(pad, deviceIndex)) Announce(pad.info.slot);
     return;
   }
   // A new one is opened when the game asks for the attached joysticks again.
@@ -431,7 +405,7 @@ void SdlInput::HandleEvent(const SDL_Event& event) {
     case SDL_JOYDEVICEREMOVED:
       if (Pad* pad = FindPad(event.jdevice.which)) {
         Close(*pad);
-        Notify(*pad);
+        Announce(pad->info.slot);
       }
       return;
     case SDL_JOYAXISMOTION:
@@ -457,7 +431,7 @@ void SdlInput::HandleEvent(const SDL_Event& event) {
     default:
       return;
   }
-  if (const Pad* pad = FindPad(changed)) Notify(*pad);
+  if (const Pad* pad = FindPad(changed)) Announce(pad->info.slot);
 }
 
 }  // namespace zepa

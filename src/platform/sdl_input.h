@@ -29,10 +29,6 @@ class SdlInput final : public HostInput {
   std::vector<HostJoystick> AttachedJoysticks() override;
   bool ReadJoystick(int slot, HostJoystickReading& reading) override;
   bool JoystickConnected(int slot) override;
-  int32_t CreateJoystickEvent() override;
-  void SetJoystickNotification(int slot, int32_t eventId) override;
-  void SignalJoystickEvent(int32_t eventId) override;
-  bool TakeJoystickSignal(int32_t& eventId) override;
 
   // Every event the pump takes is offered here first.
   void HandleEvent(const SDL_Event& event);
@@ -54,7 +50,7 @@ class SdlInput final : public HostInput {
     std::unique_ptr<SDL_GameController, ControllerCloser> controller;
     std::unique_ptr<SDL_Joystick, JoystickCloser> rawJoystick;
     SDL_Joystick* joystick = nullptr;  // of the controller or the raw joystick
-    int32_t eventId = 0;
+    bool described = false;            // info and guid are filled in
   };
 
   bool OpenJoystickSubsystem();
@@ -63,7 +59,6 @@ class SdlInput final : public HostInput {
   void Close(Pad& pad);
   Pad* FindPad(SDL_JoystickID instance);
   void OnJoystickAdded(int deviceIndex);
-  void Notify(const Pad& pad);
 
   std::array<bool, SDL_NUM_SCANCODES> down_{};
   std::array<uint8_t, 256> tapped_{};
@@ -71,8 +66,6 @@ class SdlInput final : public HostInput {
   std::vector<Pad> pads_;  // by slot
   std::vector<SDL_JoystickID> unopenable_;
   bool arrived_ = false;
-  int32_t eventsCreated_ = 0;
-  int32_t signalled_ = 0;
 };
 
 }  // namespace zepa

@@ -14,7 +14,6 @@
 
 #include "app/form1.h"
 #include "input/keyboard_codes.h"
-#include "platform/direct_input.h"
 #include "sound/sound.h"
 #include "support/test_support.h"
 
@@ -564,8 +563,8 @@ int16_t Row(const ProgramRun& run, int16_t row, int control) { return run.p.inpu
 TEST(FaultTableTest, AJoystickReadRefusedAsNotAcquiredOrLostKeepsItsRowUntilAReadSucceeds) {
   const struct {
     const char* name;
-    int32_t failure;
-  } failures[] = {{"not acquired", DIERR_NOTACQUIRED}, {"input lost", DIERR_INPUTLOST}};
+    DeviceStatus failure;
+  } failures[] = {{"not acquired", DeviceStatus::kNotAcquired}, {"input lost", DeviceStatus::kInputLost}};
   for (const auto& failure : failures) {
     SCOPED_TRACE(failure.name);
     ProgramRun run;
@@ -575,7 +574,7 @@ TEST(FaultTableTest, AJoystickReadRefusedAsNotAcquiredOrLostKeepsItsRowUntilARea
         run,
         [&](uint64_t frame) {
           if (frame == 5) {
-            run.Devices().Refuse(0, "GetDeviceStateJoystick", failure.failure);
+            run.Devices().Refuse(0, JoystickStep::kRead, failure.failure);
             run.Devices().SetButton(0, 1, true);  // fire
           }
           if (frame > 5 && frame <= 40) {
@@ -584,7 +583,7 @@ TEST(FaultTableTest, AJoystickReadRefusedAsNotAcquiredOrLostKeepsItsRowUntilARea
           }
           if (frame == 40) {
             // Reads work again; the next change is read whole, the button pressed meanwhile too.
-            run.Devices().Refuse(0, "GetDeviceStateJoystick", 0);
+            run.Devices().Refuse(0, JoystickStep::kRead, DeviceStatus::kOk);
             run.Devices().SetAxis(0, kYAxis, kRawAxisMin);
           }
           if (frame > 40 && firedAt == 0 && run.p.match.Players[1].ammo == 4) firedAt = frame;
@@ -609,7 +608,7 @@ TEST(FaultTableTest, AJoystickReadFailingOtherwiseCopiesTheLastGoodReadOfAnyJoys
       [&](uint64_t frame) {
         if (frame == 5) {
           EXPECT_EQ(Row(run, kJoy1Row, Button1), 0);
-          run.Devices().Refuse(0, "GetDeviceStateJoystick", DIERR_GENERIC);
+          run.Devices().Refuse(0, JoystickStep::kRead);
           run.Devices().SetAxis(0, kYAxis, kRawAxisMax);  // a change, so a notification
         }
         if (frame == 7) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -170,6 +171,52 @@ TEST_F(RecordedSession, ARecordingCutShortVerifiesAsFarAsItGoes) {
   EXPECT_TRUE(check.Passed()) << check.outcome.desync;
   EXPECT_FALSE(check.outcome.reachedEnd);
   EXPECT_EQ(check.outcome.frames, replay.frames);
+}
+
+// Joysticks reach the game through reads, notifications and refusals; a session where they move,
+// are unplugged and plugged back, and refuse reads plays back in step, and their rows are in the
+// checksums it verifies.
+TEST_F(RecordedSession, ASessionWithJoysticksPlaysBackInStep) {
+  WritePictures();
+  HeadlessHost host(folder_.Path().string());
+  RecordingHost recording(host);
+  std::string error;
+  ASSERT_TRUE(recording.Open(path_, error)) << error;
+  HeadlessInput& devices = host.Keys();
+  const int pad = devices.AddJoystick({.dpadMovesStick = true});
+  const int stick = devices.AddJoystick({.axisSlots = {0, 1, 2}, .announcesChanges = false});
+  int16_t padRowAtFrame100 = 0;
+  Program* seen = nullptr;
+  host.SetFrameHook([&](uint64_t frame) {
+    devices.SetAxis(pad, 1, frame % 40 < 20 ? kRawAxisMin : kRawAxisMax);
+    devices.SetButton(pad, 0, frame % 30 < 5);
+    devices.SetPov(pad, 0, frame % 50 < 10 ? 27000 : kPovCentred);
+    devices.SetAxis(stick, 0, frame % 25 < 12 ? 20000 : -20000);  // noticed by the polls only
+    if (frame == 60) devices.Unplug(stick);
+    if (frame == 90) devices.Replug(stick);
+    if (frame == 100 && seen != nullptr) padRowAtFrame100 = seen->input.InputState[FirstJoystickDevice][AxisY];
+    if (frame == 120) devices.Refuse(pad, JoystickStep::kRead, DeviceStatus::kInputLost);
+    if (frame == 130) devices.Refuse(pad, JoystickStep::kRead);
+    if (frame == 140) devices.Refuse(pad, JoystickStep::kRead, DeviceStatus::kOk);
+    if (frame == 200) host.QueueClick();
+  });
+  const int status = RunGame(recording, [&](Program& program) {
+    seen = &program;
+    recording.SetChecksumSource([&program] { return ComputeChecksums(program); });
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(padRowAtFrame100, 0);  // the pad's row moved: its reads are in the recording
+  const Replay replay = Load();
+  const auto count = [&](ReplayTag tag) {
+    return std::count_if(replay.records.begin(), replay.records.end(),
+                         [&](const ReplayRecord& r) { return r.tag == tag; });
+  };
+  EXPECT_GT(count(ReplayTag::kJoystickRead), 100);
+  EXPECT_GT(count(ReplayTag::kRefusal), 0);
+  const ReplayCheck check = CheckReplay(replay, folder_.Path().string());
+  EXPECT_TRUE(check.Passed()) << check.outcome.desync;
+  EXPECT_TRUE(check.outcome.reachedEnd);
+  EXPECT_EQ(check.outcome.checkpoints, 3u);
 }
 
 TEST_F(RecordedSession, TenMinutesOfPlayFitWellUnderAMegabyte) {

@@ -117,14 +117,14 @@ TEST(DrawSurfaceTest, CopiesRefuseRectanglesOutsideEitherSurface) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(dest.BltFast(c.x, c.y, src, c.source, kBltFastWait), kBltInvalidRect);
+    EXPECT_EQ(dest.CopyOpaque(c.x, c.y, src, c.source), CopyStatus::kRefused);
   }
   EXPECT_TRUE(std::all_of(dest.Pixels(), dest.Pixels() + 640 * 480, [](uint16_t p) { return p == 0; }));
-  EXPECT_EQ(dest.BltFast(630, 470, src, Rect{0, 0, 10, 10}, kBltFastWait), kBltOk);
-  EXPECT_EQ(dest.Blt(Rect{0, 0, 641, 480}, src, Rect{0, 0, 16, 16}, kBltWait), kBltInvalidRect);
-  EXPECT_EQ(dest.Blt(Rect{0, 0, 640, 480}, src, Rect{0, 0, 65, 16}, kBltWait), kBltInvalidRect);
+  EXPECT_EQ(dest.CopyOpaque(630, 470, src, Rect{0, 0, 10, 10}), CopyStatus::kDone);
+  EXPECT_EQ(dest.CopyScaled(Rect{0, 0, 641, 480}, src, Rect{0, 0, 16, 16}), CopyStatus::kRefused);
+  EXPECT_EQ(dest.CopyScaled(Rect{0, 0, 640, 480}, src, Rect{0, 0, 65, 16}), CopyStatus::kRefused);
   DrawSurface none;
-  EXPECT_NE(dest.BltFast(0, 0, none, Rect{0, 0, 1, 1}, kBltFastWait), kBltOk);
+  EXPECT_EQ(dest.CopyOpaque(0, 0, none, Rect{0, 0, 1, 1}), CopyStatus::kNoSurface);
 }
 
 TEST_F(DrawingTest, ScaledKeyedCopyFillsTheScreenFromOneCell) {

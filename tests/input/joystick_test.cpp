@@ -42,8 +42,6 @@ TEST_F(JoystickTest, WithoutJoysticksNothingIsCountedCreatedOrRead) {
   EXPECT_EQ(input.DeviceCount, 0);
   EXPECT_EQ(input.JoystickEvent, 0);
   EXPECT_EQ(devices.EventsCreated(), 0);
-  ASSERT_NE(input.KeyboardDevice, nullptr);
-  EXPECT_TRUE(input.KeyboardDevice->Acquired());
   input.PollJoysticks();
   Pump();
   for (int16_t row = kRow1; row < kDeviceRows; ++row)
@@ -57,7 +55,7 @@ TEST_F(JoystickTest, DiscoveryCountsTheJoysticksAndMakesOneEventForAll) {
   EXPECT_EQ(input.DeviceCount, 2);
   EXPECT_NE(input.JoystickEvent, 0);
   EXPECT_EQ(devices.EventsCreated(), 1);
-  EXPECT_EQ(input.JoystickDevices[1], nullptr);  // made by set-up, not by discovery
+  EXPECT_FALSE(input.JoystickDevices[1]);  // made by set-up, not by discovery
   input.SetUpJoystick(1);
   input.SetUpJoystick(2);
   for (int slot = 0; slot < 2; ++slot) EXPECT_EQ(devices.NotificationOf(slot), input.JoystickEvent);
@@ -66,19 +64,14 @@ TEST_F(JoystickTest, DiscoveryCountsTheJoysticksAndMakesOneEventForAll) {
 TEST_F(JoystickTest, SetUpGivesEachAxisTheDeadZoneSaturationAndRangeAndAcquires) {
   devices.AddJoystick();
   StartUp();
-  DirectInputDevice& device = *input.JoystickDevices[1];
+  const JoystickDevice& device = *input.JoystickDevices[1];
   EXPECT_TRUE(device.Acquired());
-  for (const int32_t axis : {DIJOFS_X, DIJOFS_Y}) {
-    DIPROPLONG deadZone{20, axis, DIPH_BYOFFSET, 0};
-    device.GetProperty("DIPROP_DEADZONE", deadZone);
-    EXPECT_EQ(deadZone.lData, 1000);
-    DIPROPLONG saturation{20, axis, DIPH_BYOFFSET, 0};
-    device.GetProperty("DIPROP_SATURATION", saturation);
-    EXPECT_EQ(saturation.lData, 9500);
-    DIPROPRANGE range{24, axis, DIPH_BYOFFSET, 0, 0};
-    device.GetProperty("DIPROP_RANGE", range);
-    EXPECT_EQ(range.lMin, -1);
-    EXPECT_EQ(range.lMax, 1);
+  for (const int axis : {0, 1}) {
+    SCOPED_TRACE(axis);
+    EXPECT_EQ(device.Axis(axis).deadZone, 1000);
+    EXPECT_EQ(device.Axis(axis).saturation, 9500);
+    EXPECT_EQ(device.Axis(axis).min, -1);
+    EXPECT_EQ(device.Axis(axis).max, 1);
   }
 }
 
@@ -210,10 +203,10 @@ TEST_F(JoystickTest, ALostJoystickIsAcquiredAgainAndKeepsItsRowMeanwhile) {
 
 TEST_F(JoystickTest, AJoystickThatWasNotAcquiredIsAcquiredByTheNextNotification) {
   const int pad = devices.AddJoystick();
-  devices.Refuse(pad, "Acquire", DIERR_GENERIC);
+  devices.Refuse(pad, JoystickStep::kAcquire);
   StartUp();
   EXPECT_FALSE(input.JoystickDevices[1]->Acquired());
-  devices.Refuse(pad, "Acquire", 0);
+  devices.Refuse(pad, JoystickStep::kAcquire, DeviceStatus::kOk);
   devices.SetButton(pad, 2, true);
   Pump();
   EXPECT_TRUE(input.JoystickDevices[1]->Acquired());
@@ -238,10 +231,10 @@ TEST_F(JoystickTest, AnEmptyEntryIsSkippedAndTheNextJoystickStillRead) {
 TEST_F(JoystickTest, AJoystickWhoseDeviceCannotBeMadeLeavesItsEntryEmpty) {
   const int first = devices.AddJoystick();
   const int second = devices.AddJoystick();
-  devices.Refuse(first, "CreateDevice", DIERR_GENERIC);
+  devices.Refuse(first, JoystickStep::kOpen);
   StartUp();
-  EXPECT_EQ(input.JoystickDevices[1], nullptr);
-  ASSERT_NE(input.JoystickDevices[2], nullptr);
+  EXPECT_FALSE(input.JoystickDevices[1]);
+  ASSERT_TRUE(input.JoystickDevices[2]);
   devices.SetButton(second, 1, true);
   Pump();
   EXPECT_EQ(At(kRow2, Button2), -1);
@@ -253,9 +246,9 @@ TEST_F(JoystickTest, JoysticksBeyondTheThirdAreSkipped) {
   for (int& pad : pads) pad = devices.AddJoystick();
   StartUp();
   EXPECT_EQ(input.DeviceCount, 5);
-  for (int16_t i = 1; i <= 3; ++i) EXPECT_NE(input.JoystickDevices[i], nullptr) << i;
-  EXPECT_EQ(input.JoystickDevices[4], nullptr);
-  EXPECT_EQ(input.JoystickDevices[5], nullptr);
+  for (int16_t i = 1; i <= 3; ++i) EXPECT_TRUE(input.JoystickDevices[i]) << i;
+  EXPECT_FALSE(input.JoystickDevices[4]);
+  EXPECT_FALSE(input.JoystickDevices[5]);
   EXPECT_EQ(devices.NotificationOf(pads[3]), 0);
   EXPECT_EQ(devices.NotificationOf(pads[4]), 0);
   for (const int pad : pads) devices.SetButton(pad, 0, true);
@@ -270,7 +263,7 @@ TEST_F(JoystickTest, AnotherFailedReadCopiesWhatTheLastGoodReadLeft) {
   const int first = devices.AddJoystick();
   const int second = devices.AddJoystick();
   StartUp();
-  devices.Refuse(second, "GetDeviceStateJoystick", DIERR_GENERIC);
+  devices.Refuse(second, JoystickStep::kRead);
   devices.SetAxis(first, 0, 32767);
   devices.SetButton(first, 2, true);
   devices.SetAxis(second, 1, 32767);
@@ -283,7 +276,7 @@ TEST_F(JoystickTest, AnotherFailedReadCopiesWhatTheLastGoodReadLeft) {
 
 TEST_F(JoystickTest, AJoystickThatRefusedTheRangeEndsTheProgramWithTheFailure) {
   const int pad = devices.AddJoystick();
-  devices.Refuse(pad, "SetProperty DIPROP_RANGE", DIERR_UNSUPPORTED);
+  devices.Refuse(pad, JoystickStep::kRange);
   int status = 0;
   try {
     hp.form->Form_Load();
@@ -352,9 +345,11 @@ class LoggingInput final : public HostInput {
     inner_.SignalJoystickEvent(eventId);
   }
   bool TakeJoystickSignal(int32_t& eventId) override { return inner_.TakeJoystickSignal(eventId); }
-  int32_t JoystickRefusal(int slot, std::string_view operation) override {
-    log.push_back("JoystickRefusal " + std::to_string(slot) + " " + std::string(operation));
-    return inner_.JoystickRefusal(slot, operation);
+  DeviceStatus Refusal(int slot, JoystickStep step) override {
+    static constexpr const char* kSteps[kJoystickSteps] = {"open",       "find axes", "notify",  "dead zone",
+                                                           "saturation", "range",     "acquire", "read"};
+    log.push_back("Refusal " + std::to_string(slot) + " " + kSteps[static_cast<size_t>(step)]);
+    return inner_.Refusal(slot, step);
   }
 
   std::vector<std::string> log;
@@ -408,7 +403,7 @@ TEST(JoystickHotPlugTest, APadPluggedInIsSetUpWithTheStepsOfStartUpInTheirOrder)
   EXPECT_EQ(input.DeviceCount, 1);
   EXPECT_EQ(input.AxisPresent[1], -1);
   EXPECT_EQ(input.AxisPresent[2], -1);
-  ASSERT_NE(input.JoystickDevices[1], nullptr);
+  ASSERT_TRUE(input.JoystickDevices[1]);
   EXPECT_TRUE(input.JoystickDevices[1]->Acquired());
 }
 

@@ -221,7 +221,7 @@ TEST_F(SdlJoystickTest, APadPluggedInAfterStartUpDrivesTheFirstJoystickRowAndMov
   SDL_Joystick* late = Attach(PadDesc("Late"));
   Pump();
   ASSERT_EQ(input.DeviceCount, 1);
-  ASSERT_NE(input.JoystickDevices[1], nullptr);
+  ASSERT_TRUE(input.JoystickDevices[1]);
   EXPECT_TRUE(input.JoystickDevices[1]->Acquired());
   EXPECT_NE(input.JoystickEvent, 0);  // made now, as start-up makes it when there is a joystick
   EXPECT_EQ(input.AxisPresent[1], -1);
@@ -247,20 +247,15 @@ TEST_F(SdlJoystickTest, WithOnePadAttachedANewOneDrivesTheSecondRowAndIsSetUpAli
   ASSERT_EQ(input.DeviceCount, 2);
   for (int16_t i = 1; i <= 2; ++i) {
     SCOPED_TRACE(i);
-    ASSERT_NE(input.JoystickDevices[i], nullptr);
-    DirectInputDevice& device = *input.JoystickDevices[i];
+    ASSERT_TRUE(input.JoystickDevices[i]);
+    const JoystickDevice& device = *input.JoystickDevices[i];
     EXPECT_TRUE(device.Acquired());
-    for (const int32_t axis : {DIJOFS_X, DIJOFS_Y}) {
-      DIPROPLONG deadZone{20, axis, DIPH_BYOFFSET, 0};
-      DIPROPLONG saturation{20, axis, DIPH_BYOFFSET, 0};
-      DIPROPRANGE range{24, axis, DIPH_BYOFFSET, 0, 0};
-      device.GetProperty("DIPROP_DEADZONE", deadZone);
-      device.GetProperty("DIPROP_SATURATION", saturation);
-      device.GetProperty("DIPROP_RANGE", range);
-      EXPECT_EQ(deadZone.lData, 1000);
-      EXPECT_EQ(saturation.lData, 9500);
-      EXPECT_EQ(range.lMin, -1);
-      EXPECT_EQ(range.lMax, 1);
+    for (const int axis : {0, 1}) {
+      const AxisShape& shape = device.Axis(axis);
+      EXPECT_EQ(shape.deadZone, 1000);
+      EXPECT_EQ(shape.saturation, 9500);
+      EXPECT_EQ(shape.min, -1);
+      EXPECT_EQ(shape.max, 1);
     }
   }
   SDL_JoystickSetVirtualButton(late, SDL_CONTROLLER_BUTTON_B, 1);
@@ -290,7 +285,7 @@ TEST_F(SdlJoystickTest, WithEveryEntryTakenAFurtherPadIsIgnored) {
   SDL_JoystickSetVirtualButton(fourth, SDL_CONTROLLER_BUTTON_B, 1);
   Pump();
   EXPECT_EQ(input.DeviceCount, 3);
-  EXPECT_EQ(input.JoystickDevices[4], nullptr);
+  EXPECT_FALSE(input.JoystickDevices[4]);
   for (int16_t row = kRow1; row < FirstJoystickDevice + 2; ++row) EXPECT_EQ(At(row, Button1), 0) << row;
 }
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "input/keyboard_codes.h"
-#include "platform/direct_input.h"
 
 namespace zepa::soak {
 
@@ -170,13 +169,15 @@ void Driver::DisturbJoysticks() {
     }
     if (refusedFrames_[j] > 0) {
       if (--refusedFrames_[j] == 0) {
-        input.Refuse(slot, "GetDeviceStateJoystick", 0);
-        input.Refuse(slot, "Acquire", 0);
+        input.Refuse(slot, JoystickStep::kRead, DeviceStatus::kOk);
+        input.Refuse(slot, JoystickStep::kAcquire, DeviceStatus::kOk);
       }
     } else if (random_.OneIn(2000)) {
-      constexpr int32_t kReadFailures[] = {DIERR_NOTACQUIRED, DIERR_INPUTLOST, DIERR_GENERIC, DIERR_UNSUPPORTED};
-      input.Refuse(slot, "GetDeviceStateJoystick", kReadFailures[random_.Below(4)]);
-      if (random_.OneIn(3)) input.Refuse(slot, "Acquire", DIERR_INPUTLOST);
+      // Other failures as often as the two the rules tell apart together.
+      constexpr DeviceStatus kReadFailures[] = {DeviceStatus::kNotAcquired, DeviceStatus::kInputLost,
+                                                DeviceStatus::kFailed, DeviceStatus::kFailed};
+      input.Refuse(slot, JoystickStep::kRead, kReadFailures[random_.Below(4)]);
+      if (random_.OneIn(3)) input.Refuse(slot, JoystickStep::kAcquire, DeviceStatus::kInputLost);
       refusedFrames_[j] = random_.Between(1, 300);
     }
     // A burst: many changes between two pumps.
