@@ -68,7 +68,7 @@ void MatchFrame(benchmark::State& state) {
   const NoAllocations none(state);
   for (auto _ : state) {
     Restore(p, frame, snapshot);
-    if (!RunMatchFrame(p.match, frame, p.input, p.random, p.graphics, p.pacing))
+    if (!RunMatchFrame(p.match, frame, p.input, p.random, p.graphics, p.pacing, p.sound.Cues))
       state.SkipWithError("the busiest frame ended the match");
     benchmark::DoNotOptimize(p.graphics.BackBuffer().Pixels());
   }

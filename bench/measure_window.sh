@@ -2,6 +2,9 @@
 # Measures the real game window under Xvfb against the bare presenting loop (bare_present.cpp) in
 # the same X server and the same run: the game idling in the mode menu, and the bare loop that
 # only presents an empty 640 x 480 frame 60 times a second, both fullscreen at the screen's size.
+# The game is measured a second time with --no-music in the same rounds, so the tune's own cost
+# (FluidSynth playing it through the mixer on SDL's dummy audio driver, which pulls samples in real
+# time) is the difference.
 #   bench/measure_window.sh [ROUNDS]     (default 3; the two programs take turns, round by round)
 #   ZEPA_BENCH_SCREEN=WxH                the X server's screen (default 1920x1080, where the game
 #                                        scales by 2.25, nearest to 3x and a smooth step down)
@@ -28,7 +31,7 @@ window_s=5
 settle_s=1
 build=${ZEPA_BENCH_BUILD:-build-bench}
 . scripts/deps.sh
-need_packages g++ cmake make libsdl2-dev libbenchmark-dev libgtest-dev xvfb
+need_packages g++ cmake make libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev timgm6mb-soundfont libbenchmark-dev libgtest-dev xvfb
 # Warnings are errors in test.sh's build; here they must not stop a measurement.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZEPA_WERROR=OFF -DZEPA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target zepa zepa_bare_present zepa_present_probe >/dev/null
@@ -65,13 +68,14 @@ cpu_ns() {
   echo "$total"
 }
 
-# measure NAME EXE: runs one program and appends one line of figures to $work/NAME.
+# measure NAME EXE [ARGS...]: runs one program and appends one line of figures to $work/NAME.
 measure() {
   local name=$1 exe=$2 log=$work/$1.presents
+  shift 2
   : >"$log"
   local launched
   launched=$(now_ns)
-  ZEPA_PRESENT_LOG=$log LD_PRELOAD=$probe "$exe" >"$work/$name.out" 2>&1 &
+  ZEPA_PRESENT_LOG=$log LD_PRELOAD=$probe "$exe" "$@" >"$work/$name.out" 2>&1 &
   pid=$!
   for _ in $(seq 1000); do [ -s "$log" ] && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.01; done
   if [ ! -s "$log" ]; then
@@ -110,6 +114,7 @@ measure() {
 for round in $(seq "$rounds"); do
   measure bare "$bare"
   measure game "$game"
+  measure quiet "$game" --no-music
 done
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -142,12 +147,27 @@ cpu_b=$(column bare 1); cpu_g=$(column game 1)
 fps_g=$(column game 2)
 start_b=$(column bare 5); start_g=$(column game 5)
 mem_b=$(column bare 6); mem_g=$(column game 6)
-check "CPU at most 5 points above the bare loop" "$(awk -v g="$cpu_g" -v b="$cpu_b" 'BEGIN { print (g - b <= 5) }')"
+# The display's budgets (CPU and memory) are the game's without the tune; the tune has its own below.
+cpu_q=$(column quiet 1)
+check "CPU at most 5 points above the bare loop (--no-music)" "$(awk -v g="$cpu_q" -v b="$cpu_b" 'BEGIN { print (g - b <= 5) }')"
 check "60 presents per second within 1 %" "$(awk -v f="$fps_g" 'BEGIN { print (f >= 59.4 && f <= 60.6) }')"
 check "first present at most 150 ms later than the bare loop's" "$(awk -v g="$start_g" -v b="$start_b" 'BEGIN { print (g - b <= 150) }')"
-check "peak resident memory at most 15 MiB above the bare loop" "$(awk -v g="$mem_g" -v b="$mem_b" 'BEGIN { print (g - b <= 15) }')"
+mem_q=$(column quiet 6)
+check "peak resident memory at most 15 MiB above the bare loop (--no-music)" "$(awk -v g="$mem_q" -v b="$mem_b" 'BEGIN { print (g - b <= 15) }')"
+echo
+echo "  the tune: the game against itself with --no-music"
+printf "  %-36s %10s %10s %10s\n" "" "no music" "music" "music cost"
+music_row() {  # label column format
+  local q g
+  q=$(column quiet "$2"); g=$(column game "$2")
+  printf "  %-36s %10.${3}f %10.${3}f %+10.${3}f\n" "$1" "$q" "$g" "$(awk -v a="$g" -v b="$q" 'BEGIN { print a - b }')"
+}
+music_row "CPU, % of one core" 1 1
+music_row "peak resident memory, MiB" 6 1
+check "music adds at most 2 points of one core" "$(awk -v g="$cpu_g" -v q="$cpu_q" 'BEGIN { print (g - q <= 2) }')"
+check "music adds at most 16 MiB of peak resident memory" "$(awk -v g="$mem_g" -v q="$mem_q" 'BEGIN { print (g - q <= 16) }')"
 echo
 echo "each round (CPU %, presents/s, p99 ms, longest ms, first present ms, peak MiB, in present ms,"
 echo "main thread CPU %):"
-paste -d' ' <(sed 's/^/  bare: /' "$work/bare") <(sed 's/^/  game: /' "$work/game")
+paste -d' ' <(sed 's/^/  bare: /' "$work/bare") <(sed 's/^/  game: /' "$work/game") <(sed 's/^/  no music: /' "$work/quiet")
 exit $status

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 repetitions=${1:-5}
 build=${ZEPA_BENCH_BUILD:-build-bench}
 . scripts/deps.sh
-need_packages g++ cmake make libsdl2-dev libbenchmark-dev libgtest-dev
+need_packages g++ cmake make libsdl2-dev libsdl2-mixer-dev libfluidsynth-dev libbenchmark-dev libgtest-dev
 # Warnings are errors in test.sh's build; here they must not stop a measurement.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZEPA_WERROR=OFF -DZEPA_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target zepa_bench >/dev/null

@@ -14,8 +14,10 @@ if(NOT CMAKE_INSTALL_BINDIR STREQUAL "bin" OR NOT CMAKE_INSTALL_DATADIR STREQUAL
                       "'${CMAKE_INSTALL_BINDIR}' and '${CMAKE_INSTALL_DATADIR}'); change the prefix instead.")
 endif()
 
+# The tune and the effects are found the same way as the pictures.
+file(GLOB ZEPA_EFFECT_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/sfx_*.wav)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/chr.bmp ${PROJECT_SOURCE_DIR}/assets/back.bmp
-              ${PROJECT_SOURCE_DIR}/assets/icon.bmp
+              ${PROJECT_SOURCE_DIR}/assets/icon.bmp ${PROJECT_SOURCE_DIR}/assets/music002.Mid ${ZEPA_EFFECT_FILES}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zepa)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/${ZEPA_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -94,4 +96,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ZEPA_HOMEPAGE})
+# The mixer library comes in through shlibdeps; the tune needs a General MIDI soundfont, which the
+# game does without (silently for the music, with one line saying so) when none is installed.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "timgm6mb-soundfont | fluid-soundfont-gm | musescore-general-soundfont")
 include(CPack)

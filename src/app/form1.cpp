@@ -19,6 +19,8 @@ void Form1::Form_Load() {
   const int16_t joysticks = p.input.DeviceCount;
   for (int16_t i = 1; i <= joysticks; ++i) p.input.SetUpJoystick(i);
   p.sound.MusicFileName = "music002.Mid";
+  // The tune plays from the first mode-menu frame on, through every screen and match.
+  p.sound.StartSound();
   p.input.PlayerDevice[1] = KeySet1;
   p.input.PlayerDevice[2] = KeySet2;
   p.RunFrontEnd();

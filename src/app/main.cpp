@@ -15,6 +15,7 @@ namespace {
 
 int Run(zepa::Host& host, const zepa::Options& options) {
   using namespace zepa;
+  const SoundSettings sound{.music = options.music && options.sound, .effects = options.sound};
   if (!options.recordFile.empty()) {
     RecordingHost recording(host);
     std::string error;
@@ -22,7 +23,8 @@ int Run(zepa::Host& host, const zepa::Options& options) {
       std::fprintf(stderr, "zepa: cannot record the session: %s\n", error.c_str());
       return 1;
     }
-    return RunGame(recording, [&recording](Program& program) {
+    return RunGame(recording, [&recording, &sound](Program& program) {
+      program.sound.Settings = sound;
       recording.SetChecksumSource([&program] { return ComputeChecksums(program); });
     });
   }
@@ -34,11 +36,12 @@ int Run(zepa::Host& host, const zepa::Options& options) {
       return 1;
     }
     ReplayingHost replaying(host, replay, ReplayingHost::Mode::kWatch);
-    return RunGame(replaying, [&replaying](Program& program) {
+    return RunGame(replaying, [&replaying, &sound](Program& program) {
+      program.sound.Settings = sound;
       replaying.SetChecksumSource([&program] { return ComputeChecksums(program); });
     });
   }
-  return RunGame(host);
+  return RunGame(host, [&sound](Program& program) { program.sound.Settings = sound; });
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ struct Program {
   Program& operator=(const Program&) = delete;
 
   // What the mode menu and the option screen work on.
-  MenuTables Menus() { return {frontEnd, input, random, graphics, pacing}; }
+  MenuTables Menus() { return {frontEnd, input, random, graphics, pacing, sound.Cues}; }
   // One match over the program's tables, as the mode menu starts it.
-  void PlayMatch() { RunMatch(match, input, random, graphics, pacing); }
+  void PlayMatch() { RunMatch(match, input, random, graphics, pacing, sound.Cues); }
   // The front end with the real match; never returns.
   void RunFrontEnd() {
     zepa::RunFrontEnd(Menus(), [this] { PlayMatch(); });

@@ -30,6 +30,8 @@ class ForwardingHost : public Host {
   std::string ProgramFolder() override { return inner_.ProgramFolder(); }
   HostInput& Input() override { return inner_.Input(); }
   bool OpenAudioDevice(std::string& reason) override { return inner_.OpenAudioDevice(reason); }
+  // What plays is not part of a session: sound never changes a frame or a random draw.
+  HostAudio& Audio() override { return inner_.Audio(); }
   void ShowMessageBox(std::string_view text, std::string_view title) override { inner_.ShowMessageBox(text, title); }
   void WriteError(std::string_view text) override { inner_.WriteError(text); }
   WindowEvent NextWindowEvent() override { return inner_.NextWindowEvent(); }

@@ -116,6 +116,9 @@ void Graphics::DrawRoundedPanel(int x, int y, int w, int h, int cornerW, int cor
                              BoxStyle{lineWidth, outlineColour, fillColour, fill});
 }
 
-void Graphics::FlipFrame() { host_.Present(backBuffer_.Pixels(), backBuffer_.Pitch()); }
+void Graphics::FlipFrame() {
+  host_.Present(backBuffer_.Pixels(), backBuffer_.Pitch());
+  if (flipListener_ != nullptr) flipListener_->FrameFlipped();
+}
 
 }  // namespace zepa

@@ -24,6 +24,15 @@ inline constexpr int16_t kFillDownwardDiagonal = 5;
 inline constexpr int16_t kFillCross = 6;
 inline constexpr int16_t kFillDiagonalCross = 7;
 
+// Told after every presented frame; the sound subsystem plays the frame's cues then.
+class FlipListener {
+ public:
+  virtual void FrameFlipped() = 0;
+
+ protected:
+  ~FlipListener() = default;
+};
+
 class Graphics {
  public:
   explicit Graphics(Host& host);
@@ -43,6 +52,8 @@ class Graphics {
   void DrawRoundedPanel(int x, int y, int w, int h, int cornerW, int cornerH, int32_t lineWidth, int fillStyle,
                         int32_t outlineColour, int32_t fillColour);
   void FlipFrame();
+  // At most one listener; nullptr for none.
+  void SetFlipListener(FlipListener* listener) { flipListener_ = listener; }
 
   DrawSurface& BackBuffer() { return backBuffer_; }
   const DrawSurface& BackBuffer() const { return backBuffer_; }
@@ -59,6 +70,7 @@ class Graphics {
   bool setUp_ = false;
   DrawSurface backBuffer_;
   std::array<DrawSurface, kSheetSlots> sheets_;
+  FlipListener* flipListener_ = nullptr;
 };
 
 }  // namespace zepa

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless_audio.h"
 #include "platform/headless_input.h"
 #include "platform/host.h"
 
@@ -28,11 +29,13 @@ class HeadlessHost final : public Host {
   std::string ProgramFolder() override { return programFolder_; }
   HostInput& Input() override { return input_; }
   bool OpenAudioDevice(std::string& reason) override;
+  HostAudio& Audio() override { return audio_; }
   void ShowMessageBox(std::string_view text, std::string_view title) override;
   void WriteError(std::string_view text) override;
 
   // --- What the caller controls ---
   HeadlessInput& Keys() { return input_; }
+  HeadlessAudio& Sounds() { return audio_; }
   void SetTime(uint32_t ms) { now_ = ms; }
   // Every clock reading moves the clock on by this much, so that busy waits end.
   void SetClockStep(uint32_t ms) { clockStep_ = ms; }
@@ -66,6 +69,7 @@ class HeadlessHost final : public Host {
  private:
   std::string programFolder_;
   HeadlessInput input_;
+  HeadlessAudio audio_;
   uint32_t now_ = 0;
   uint32_t clockStep_ = 1;
   bool audioAvailable_ = true;

@@ -1,7 +1,7 @@
 // The one door between the game and the machine. Everything the game needs of the outside world
-// (window and events, clock, presenting a frame, keyboard and joystick reads, audio device, message
-// box, program folder, ending the process) is asked of a Host. Two hosts exist: SdlHost for the real
-// game and HeadlessHost for tests, tools and benchmarks. Nothing outside src/platform knows which.
+// (window and events, clock, presenting a frame, keyboard and joystick reads, audio device and what
+// plays on it, message box, program folder, ending the process) is asked of a Host. Two hosts exist: SdlHost for the
+// real game and HeadlessHost for tests, tools and benchmarks. Nothing outside src/platform knows which.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_audio.h"
 #include "platform/host_input.h"
 #include "platform/picture.h"
 
@@ -89,6 +90,8 @@ class Host {
 
   // Opens the default audio output and keeps it; false (with the reason) when it cannot be opened.
   virtual bool OpenAudioDevice(std::string& reason) = 0;
+  // The tune and the effects, played on that output.
+  virtual HostAudio& Audio() = 0;
 
   // A modal message box with an OK button only.
   virtual void ShowMessageBox(std::string_view text, std::string_view title) = 0;

@@ -38,7 +38,7 @@ SdlHost::SdlHost(const DisplaySettings& display) : display_(display) {
 }
 
 SdlHost::~SdlHost() {
-  if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
+  audio_.Close();
   pictureTexture_.reset();
   texture_.reset();
   renderer_.reset();
@@ -80,25 +80,7 @@ std::string SdlHost::ProgramFolder() {
   return folder;
 }
 
-bool SdlHost::OpenAudioDevice(std::string& reason) {
-  if (audioDevice_ != 0) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    reason = SDL_GetError();
-    return false;
-  }
-  SDL_AudioSpec want{};
-  want.freq = 44100;
-  want.format = AUDIO_S16SYS;
-  want.channels = 2;
-  want.samples = 1024;
-  SDL_AudioSpec have{};
-  audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_ANY_CHANGE);
-  if (audioDevice_ == 0) {
-    reason = SDL_GetError();
-    return false;
-  }
-  return true;
-}
+bool SdlHost::OpenAudioDevice(std::string& reason) { return audio_.OpenDevice(reason); }
 
 void SdlHost::ShowMessageBox(std::string_view text, std::string_view title) {
   // Shown without a parent: the game window may be hidden or not yet made.

@@ -1,6 +1,6 @@
 // The real machine through SDL2: a desktop-fullscreen (or resizable) window showing the 640 x 480
-// screen scaled to fit, flips on a steady 60 Hz schedule, the event pump, the clock, the audio
-// device and message boxes.
+// screen scaled to fit, flips on a steady 60 Hz schedule, the event pump, the clock, the sound
+// output and message boxes.
 #pragma once
 
 #include <SDL.h>
@@ -13,6 +13,7 @@
 #include "platform/flip_schedule.h"
 #include "platform/host.h"
 #include "platform/real_host.h"
+#include "platform/sdl_audio.h"
 #include "platform/sdl_input.h"
 #include "platform/sharp_scaler.h"
 
@@ -35,6 +36,7 @@ class SdlHost final : public Host {
   std::string ProgramFolder() override;
   HostInput& Input() override { return input_; }
   bool OpenAudioDevice(std::string& reason) override;
+  HostAudio& Audio() override { return audio_; }
   void ShowMessageBox(std::string_view text, std::string_view title) override;
   void WriteError(std::string_view text) override;
 
@@ -70,7 +72,7 @@ class SdlHost final : public Host {
   int outputWidth_ = 0;
   int outputHeight_ = 0;
   DisplayLayout layout_;
-  SDL_AudioDeviceID audioDevice_ = 0;
+  SdlAudio audio_;
   uint64_t counterFrequency_ = SDL_GetPerformanceFrequency();
   FlipSchedule schedule_{counterFrequency_, 60};  // flips a second, whatever the monitor runs at
 };

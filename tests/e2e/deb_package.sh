@@ -41,6 +41,8 @@ e2e_log "built $(basename "$deb")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libsdl2-2.0-0* ]] || e2e_fail "the package does not depend on SDL2's runtime: Depends: $depends"
+[[ $depends == *libsdl2-mixer-2.0-0* ]] || e2e_fail "the package does not depend on SDL2_mixer's runtime: Depends: $depends"
+[[ $(dpkg-deb -f "$deb" Recommends) == *timgm6mb-soundfont* ]] || e2e_fail "the package does not recommend a soundfont"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || e2e_fail "the package is not in section games"
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
 e2e_log "maintainer: $maintainer"
@@ -60,7 +62,8 @@ chmod 755 "$E2E_WORK" "$E2E_WORK/deb"
 (cd "$E2E_WORK/deb" && DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "./$(basename "$deb")") \
   >"$E2E_WORK/apt.log" 2>&1 || e2e_fail "apt-get install failed: $(tail -n 20 "$E2E_WORK/apt.log")"
 listed=$(dpkg -L zepa)
-for file in /usr/games/zepa /usr/share/zepa/chr.bmp /usr/share/zepa/back.bmp \
+for file in /usr/games/zepa /usr/share/zepa/chr.bmp /usr/share/zepa/back.bmp /usr/share/zepa/music002.Mid \
+  /usr/share/zepa/sfx_shot1.wav \
   /usr/share/applications/io.github.zepa.Zepa.desktop /usr/share/metainfo/io.github.zepa.Zepa.metainfo.xml \
   /usr/share/icons/hicolor/256x256/apps/io.github.zepa.Zepa.png /usr/share/doc/zepa/copyright; do
   grep -qx "$file" <<<"$listed" || e2e_fail "the package does not install $file"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # One end-to-end case: the real game in its own X server, driven by xdotool, judged by
 # screenshots compared with the headless host's reference pictures and by its exit status.
-#   e2e.sh CASE GAME REFERENCE_FOLDER ARTIFACT_ROOT [CLOSE_TOOL [X_ERROR_TOOL]]
-# Cases: menu battle single option click alt_f4 close no_audio replay config icons no_display
-# box_signals x_lost x_error.
+#   e2e.sh CASE GAME REFERENCE_FOLDER ARTIFACT_ROOT [CLOSE_TOOL [AUDIO_PROBE [X_ERROR_TOOL]]]
+# Cases: menu battle single option click alt_f4 close no_audio replay config, the sound cases
+# sound_menu sound_loop sound_shot sound_no_music sound_failures, which listen through SDL's
+# file-writing audio driver with AUDIO_PROBE (audio_probe.cpp), and icons no_display box_signals
+# x_lost x_error.
 set -uo pipefail
 here=$(dirname "$0")
 . "$here/lib.sh"
@@ -13,7 +15,8 @@ E2E_GAME=$2
 refs=$3
 artifact_root=$4
 close_tool=${5:-}
-x_error_tool=${6:-}
+probe=${6:-}
+x_error_tool=${7:-}
 
 # Regions that do not depend on when a key was pressed. On the menus the words lie on the column
 # panel; the item under the cursor trembles, the others stand still.
@@ -191,6 +194,9 @@ case_no_audio() {
   done) &
   E2E_PIDS+=($!)
   e2e_answer_message_box 10
+  # The line on the error stream says it in English too, with SDL's reason.
+  grep -q "サウンドデバイスが使用中のため終了します The sound device could not be opened: ." "$E2E_WORK/game.log" ||
+    e2e_fail "no English line about the sound device: $(cat "$E2E_WORK/game.log")"
   [ "$(e2e_diff "$E2E_SHOT" "$refs/menu.ppm" "${menu_still_single[0]}")" -gt 1000 ] || e2e_fail "the menu was on the screen behind the message"
   e2e_expect_exit nonzero 2000
   [ ! -e "$E2E_WORK/game-window" ] || e2e_fail "the game window appeared"
@@ -364,6 +370,133 @@ case_config() {
   xdotool mousemove 320 240 click 1
   e2e_expect_exit 0 1000
 }
+
+# --- Sound: the game writes what it plays to $E2E_WORK/audio.raw, 16-bit stereo at 44.1 kHz, in
+# real time from the moment the device opens, which is before the window shows.
+
+sound_start() {
+  [ -x "$probe" ] || e2e_fail "no audio probe given"
+  E2E_AUDIO=$E2E_WORK/audio.raw
+  e2e_start_x
+  e2e_start_game "$E2E_GAME" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_AUDIO" "$@"
+  e2e_wait_window
+  # The first menu frame comes after the window shows: sound heard within a second of the window
+  # is heard within a second of that frame.
+  E2E_WINDOW_AT=$(audio_now)
+  e2e_log "window shown at ${E2E_WINDOW_AT} s of audio"
+  xdotool mousemove 320 240
+}
+
+# Seconds of audio written so far.
+audio_now() { awk -v b="$(stat -c %s "$E2E_AUDIO" 2>/dev/null || echo 0)" 'BEGIN { printf "%.3f", b / 176400 }'; }
+
+# Waits until the audio reaches SECONDS.
+audio_wait_until() {
+  local until=$1 limit=$((SECONDS + ${2:-30}))
+  while awk -v n="$(audio_now)" -v u="$until" 'BEGIN { exit !(n < u) }'; do
+    [ $SECONDS -le $limit ] || e2e_fail "the audio output stopped growing at $(audio_now) s"
+    e2e_game_running || e2e_fail "the game ended: $(cat "$E2E_WORK/game.log")"
+    sleep 0.1
+  done
+}
+
+plus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a + b }'; }
+at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
+
+case_sound_menu() {
+  sound_start
+  local to level
+  to=$(plus "$E2E_WINDOW_AT" 1)
+  audio_wait_until "$to"
+  level=$("$probe" level "$E2E_AUDIO" "$E2E_WINDOW_AT" "$to")
+  e2e_log "loudest 10 ms in the first second of the menu: $level dBFS"
+  at_least "$level" -35 || e2e_fail "the menu was silent for a second (loudest $level dBFS)"
+  wait_for_menu
+}
+
+case_sound_loop() {
+  sound_start
+  # The tune is 36 bars at 140 a minute, 61.7 s, and started before the first menu frame.
+  local from=62.5 to=64.5 level quiet
+  audio_wait_until "$to" 90
+  level=$("$probe" level "$E2E_AUDIO" "$from" "$to")
+  quiet=$("$probe" quiet "$E2E_AUDIO" 61 "$to")
+  e2e_log "after the tune's length: loudest $level dBFS, quietest 10 ms from 61 s on $quiet dBFS"
+  at_least "$level" -35 || e2e_fail "silent after the tune's length: the loop did not start again"
+  at_least "$quiet" -90 || e2e_fail "a dropout to silence around the loop point ($quiet dBFS)"
+}
+
+case_sound_shot() {
+  sound_start
+  wait_for_menu
+  e2e_hold Down 0.05
+  e2e_wait_for "the cursor on BATTLE" "$refs/menu-battle.ppm" 5 20 "${menu_still_battle[@]}"
+  e2e_hold slash 0.1
+  e2e_wait_for "both towers at rest in the arena" "$refs/battle-start.ppm" 8 20 "${whole[@]}"
+  local before pressed found score at
+  before=$(audio_now)
+  pressed=$(audio_now)
+  e2e_hold slash 0.1
+  audio_wait_until "$(plus "$pressed" 1.5)"
+  # The shot's own samples, found in the mix over the music, after the press and not before it.
+  found=$("$probe" find "$E2E_AUDIO" "$E2E_GAME_DIR/sfx_shot1.wav" "$(plus "$pressed" -0.1)" "$(plus "$pressed" 1.5)")
+  read -r score at <<<"$found"
+  e2e_log "player 1's shot: correlation $score at $at s (pressed at $pressed s)"
+  at_least "$score" 0.6 || e2e_fail "no shot in the output after the press (best correlation $score)"
+  found=$("$probe" find "$E2E_AUDIO" "$E2E_GAME_DIR/sfx_shot1.wav" "$(plus "$before" -2)" "$(plus "$before" -0.2)")
+  read -r score at <<<"$found"
+  e2e_log "before the press: correlation $score"
+  at_least "$score" 0.6 && e2e_fail "the shot's samples were found before any shot ($score at $at s)"
+  return 0
+}
+
+case_sound_no_music() {
+  sound_start -- --no-music
+  wait_for_menu
+  local from to level
+  from=$(audio_now)
+  to=$(plus "$from" 1.5)
+  audio_wait_until "$to"
+  level=$("$probe" level "$E2E_AUDIO" 0 "$to")
+  e2e_log "menu with --no-music: loudest $level dBFS"
+  at_least "$level" -90 && e2e_fail "the menu is not silent with --no-music ($level dBFS)"
+  # The effects stay: the cursor's step is heard.
+  from=$(audio_now)
+  e2e_hold Down 0.05
+  audio_wait_until "$(plus "$from" 1)"
+  level=$("$probe" level "$E2E_AUDIO" "$from" "$(plus "$from" 1)")
+  e2e_log "after a cursor step: loudest $level dBFS"
+  at_least "$level" -40 || e2e_fail "the cursor's step was not heard with --no-music"
+}
+
+# Each run: the game starts, shows the menu, says once what it lacks, and plays on.
+expect_runs_on_saying() {
+  local what=$1 pattern=$2 lines
+  wait_for_menu
+  sleep 0.5
+  e2e_game_running || e2e_fail "$what: the game ended: $(cat "$E2E_WORK/game.log")"
+  lines=$(grep -c '^Zepa: ' "$E2E_WORK/game.log")
+  [ "$lines" -eq 1 ] || e2e_fail "$what: $lines lines from the game, expected one: $(cat "$E2E_WORK/game.log")"
+  grep -q "$pattern" "$E2E_WORK/game.log" || e2e_fail "$what: the line does not say '$pattern': $(cat "$E2E_WORK/game.log")"
+  e2e_log "$what: $(grep '^Zepa: ' "$E2E_WORK/game.log")"
+  kill "$E2E_GAME_PID"
+  wait "$E2E_GAME_PID" 2>/dev/null
+}
+
+case_sound_failures() {
+  sound_start SDL_SOUNDFONTS=/nonexistent/soundfont.sf2
+  expect_runs_on_saying "no soundfont" "no music: no General MIDI soundfont at SDL_SOUNDFONTS=/nonexistent/soundfont.sf2; install timgm6mb-soundfont"
+  # A copy of the game whose tune is damaged.
+  local copy=$E2E_WORK/copy
+  mkdir -p "$copy"
+  cp "$E2E_GAME" "$E2E_GAME_DIR"/*.bmp "$E2E_GAME_DIR"/*.wav "$copy"/
+  head -c 60 "$E2E_GAME_DIR/music002.Mid" >"$copy/music002.Mid"
+  e2e_start_game "$copy/zepa" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_WORK/audio2.raw"
+  e2e_wait_window
+  expect_runs_on_saying "a damaged tune" "no music: .*music002.Mid is not a MIDI file"
+}
+
+E2E_GAME_DIR=$(dirname "$E2E_GAME")
 
 e2e_begin "$case_name" 120 "$artifact_root"
 declare -F "case_$case_name" >/dev/null || e2e_fail "no such case: $case_name"

@@ -24,7 +24,21 @@ share/man/man6/zepa.6.gz
 share/metainfo/$app_id.metainfo.xml
 share/zepa/back.bmp
 share/zepa/chr.bmp
-share/zepa/icon.bmp"
+share/zepa/icon.bmp
+share/zepa/music002.Mid
+share/zepa/sfx_choice.wav
+share/zepa/sfx_cursor.wav
+share/zepa/sfx_curtain.wav
+share/zepa/sfx_device.wav
+share/zepa/sfx_drop.wav
+share/zepa/sfx_hit.wav
+share/zepa/sfx_panel.wav
+share/zepa/sfx_refused.wav
+share/zepa/sfx_shot1.wav
+share/zepa/sfx_shot2.wav
+share/zepa/sfx_win_computer.wav
+share/zepa/sfx_win_left.wav
+share/zepa/sfx_win_right.wav"
 
 # Lists the files under a folder, relative to it, sorted.
 files_under() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort); }

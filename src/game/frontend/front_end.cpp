@@ -9,6 +9,7 @@
 #include "graphics/menu_panels.h"
 #include "input/input.h"
 #include "pacing/frame_pacing.h"
+#include "sound/cues.h"
 
 namespace zepa {
 
@@ -39,6 +40,7 @@ void DrawModeMenu(Graphics& g, Random& random, const FrontEndState& fe) {
 }
 
 void PlaySingle(const MenuTables& m, const MatchRunner& runMatch) {
+  m.cues.Post(Cue::kCurtain);
   CurtainClose(m.frontEnd, m.input, m.graphics, m.pacing);
   int16_t& playerTwo = m.input.PlayerDevice[2];
   const int16_t remembered = playerTwo;
@@ -54,6 +56,7 @@ void ModeMenuPass(const MenuTables& m, int16_t device, const MatchRunner& runMat
   // The held value is what counts, not a new press: a button still down when a screen returns
   // chooses again. Deliberate.
   if (m.input.InputState[device][Button2] != 0) {
+    m.cues.Post(Cue::kChoice);
     switch (fe.MenuCursor) {
       case kSingle:
         PlaySingle(m, runMatch);
@@ -62,6 +65,7 @@ void ModeMenuPass(const MenuTables& m, int16_t device, const MatchRunner& runMat
         runMatch();
         break;
       case kOption:
+        m.cues.Post(Cue::kPanelSwap);
         PanelSwapIn(fe, m.input, m.graphics, m.pacing);
         RunOptionScreen(m);
         break;
@@ -69,7 +73,7 @@ void ModeMenuPass(const MenuTables& m, int16_t device, const MatchRunner& runMat
         break;
     }
   }
-  CursorStep(fe, m.input.InputState[device][AxisY], kLastModeItem);
+  if (CursorStep(fe, m.input.InputState[device][AxisY], kLastModeItem)) m.cues.Post(Cue::kCursorStep);
 }
 
 void ModeMenuFrame(const MenuTables& m, const MatchRunner& runMatch) {

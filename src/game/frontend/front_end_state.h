@@ -10,6 +10,7 @@ class FramePacer;
 class Graphics;
 class Input;
 class Random;
+struct CueList;
 
 struct FrontEndState {
   // Highlighted item of the screen on show: 0..2 on the mode menu, 0..3 on the option screen.
@@ -39,6 +40,7 @@ struct MenuTables {
   Random& random;
   Graphics& graphics;
   FramePacer& pacing;
+  CueList& cues;  // the sounds of this frame
 };
 
 }  // namespace zepa

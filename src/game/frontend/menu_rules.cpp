@@ -18,11 +18,12 @@ int16_t PassDevice(const Input& input, int pass) {
   return keySet1Taken ? ComputerDevice : KeySet1;
 }
 
-void CursorStep(FrontEndState& state, int16_t axisY, int16_t lastItem) {
+bool CursorStep(FrontEndState& state, int16_t axisY, int16_t lastItem) {
   if (state.MoveCooldown >= 1) {
     --state.MoveCooldown;
-    return;
+    return false;
   }
+  const int16_t before = state.MenuCursor;
   if (axisY > 0 && state.MenuCursor < lastItem) {
     ++state.MenuCursor;
     state.MoveCooldown = kMoveCooldown;
@@ -31,6 +32,7 @@ void CursorStep(FrontEndState& state, int16_t axisY, int16_t lastItem) {
     --state.MenuCursor;
     state.MoveCooldown = kMoveCooldown;
   }
+  return state.MenuCursor != before;
 }
 
 std::string_view DeviceLabel(const FrontEndState& state, int16_t device) {

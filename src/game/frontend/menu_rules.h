@@ -13,8 +13,8 @@ namespace zepa {
 int16_t PassDevice(const Input& input, int pass);
 
 // Moves the cursor one item towards a held direction, within 0..lastItem, when the shared cooldown
-// allows it; otherwise counts the cooldown down.
-void CursorStep(FrontEndState& state, int16_t axisY, int16_t lastItem);
+// allows it; otherwise counts the cooldown down. True when the cursor moved.
+bool CursorStep(FrontEndState& state, int16_t axisY, int16_t lastItem);
 
 // The label of a device number, empty for a number without one.
 std::string_view DeviceLabel(const FrontEndState& state, int16_t device);

@@ -9,6 +9,7 @@
 #include "graphics/sprite_text.h"
 #include "input/input.h"
 #include "pacing/frame_pacing.h"
+#include "sound/cues.h"
 
 namespace zepa {
 
@@ -57,7 +58,8 @@ int16_t NextDevice(int16_t device, int16_t other) {
   return next;
 }
 
-bool OptionScreenPass(FrontEndState& fe, Input& input, Graphics& graphics, FramePacer& pacing, int16_t device) {
+bool OptionScreenPass(FrontEndState& fe, Input& input, Graphics& graphics, FramePacer& pacing, CueList& cues,
+                      int16_t device) {
   if (fe.ChoiceCooldown >= 1) {
     --fe.ChoiceCooldown;
   } else if (input.InputState[device][Button2] != 0) {
@@ -65,18 +67,24 @@ bool OptionScreenPass(FrontEndState& fe, Input& input, Graphics& graphics, Frame
       case kPlayer1:
         fe.PendingDevice1 = NextDevice(fe.PendingDevice1, fe.PendingDevice2);
         fe.ChoiceCooldown = kChoiceCooldown;
+        cues.Post(Cue::kDeviceChange);
         break;
       case kPlayer2:
         fe.PendingDevice2 = NextDevice(fe.PendingDevice2, fe.PendingDevice1);
         fe.ChoiceCooldown = kChoiceCooldown;
+        cues.Post(Cue::kDeviceChange);
         break;
       case kOk:
+        cues.Post(Cue::kChoice);
+        cues.Post(Cue::kPanelSwap);
         PanelSwapOut(fe, input, graphics, pacing);
         fe.MenuCursor = 0;
         input.PlayerDevice[1] = fe.PendingDevice1;
         input.PlayerDevice[2] = fe.PendingDevice2;
         return true;
       case kCancel:
+        cues.Post(Cue::kChoice);
+        cues.Post(Cue::kPanelSwap);
         PanelSwapOut(fe, input, graphics, pacing);
         fe.MenuCursor = 0;
         return true;
@@ -84,7 +92,7 @@ bool OptionScreenPass(FrontEndState& fe, Input& input, Graphics& graphics, Frame
         break;
     }
   }
-  CursorStep(fe, input.InputState[device][AxisY], kLastOptionItem);
+  if (CursorStep(fe, input.InputState[device][AxisY], kLastOptionItem)) cues.Post(Cue::kCursorStep);
   return false;
 }
 
@@ -94,7 +102,7 @@ bool OptionScreenFrame(const MenuTables& m) {
   m.input.ReadKeyboard();
   // The devices assigned when the screen opened keep control of it, whatever is being edited.
   for (int pass = 1; pass <= 3; ++pass) {
-    if (OptionScreenPass(m.frontEnd, m.input, m.graphics, m.pacing, PassDevice(m.input, pass))) return true;
+    if (OptionScreenPass(m.frontEnd, m.input, m.graphics, m.pacing, m.cues, PassDevice(m.input, pass))) return true;
   }
   DrawMenuBackdrop(m.graphics, m.frontEnd);
   DrawMenuPanels(m.graphics);

@@ -14,7 +14,8 @@ void RunOptionScreen(const MenuTables& menu);
 // has closed (after "OK" or "CANCEL"), in which case nothing more of the frame happens. A pass
 // draws no random number: only the frame's words do.
 bool OptionScreenFrame(const MenuTables& menu);
-bool OptionScreenPass(FrontEndState& frontEnd, Input& input, Graphics& graphics, FramePacer& pacing, int16_t device);
+bool OptionScreenPass(FrontEndState& frontEnd, Input& input, Graphics& graphics, FramePacer& pacing, CueList& cues,
+                      int16_t device);
 
 // The device after `device` among 1..4, wrapping, passing over `other`.
 int16_t NextDevice(int16_t device, int16_t other);

@@ -5,6 +5,7 @@
 #include "graphics/graphics.h"
 #include "pacing/frame_pacing.h"
 #include "platform/random.h"
+#include "sound/cues.h"
 
 namespace zepa {
 
@@ -39,6 +40,7 @@ void SetUpMatch(MatchState& m, MatchFrameState& frame, const Input& input) {
     player.topUnit = 3;
     player.moveCooldown = 0;
     player.thrust = 2.0;
+    player.landing = 0;
   }
   // A button already held when the match begins must not fire.
   frame.PreviousButton2[1] = input.InputState[input.PlayerDevice[1]][Button2];
@@ -48,7 +50,7 @@ void SetUpMatch(MatchState& m, MatchFrameState& frame, const Input& input) {
 }
 
 bool RunMatchFrame(MatchState& m, MatchFrameState& frame, Input& input, Random& random, Graphics& graphics,
-                   FramePacer& pacing) {
+                   FramePacer& pacing, CueList& cues) {
   graphics.BlitBackground();
   input.PollJoysticks();
   input.ReadKeyboard();
@@ -56,11 +58,18 @@ bool RunMatchFrame(MatchState& m, MatchFrameState& frame, Input& input, Random& 
   if (input.PlayerDevice[2] == ComputerDevice) {
     ComputerStep(m, input.InputState[input.PlayerDevice[ComputerDevice]], random, frame.AiReleaseCounter);
   }
-  ControlsStep(m.Players[1], input.InputState[input.PlayerDevice[1]], frame.PreviousButton2[1], 1);
-  ControlsStep(m.Players[2], input.InputState[input.PlayerDevice[2]], frame.PreviousButton2[2], 2);
-  // Player 1's shots go first, so when both last units fall in one frame, player 2 loses.
-  if (ShotStep(m, 1)) return false;
-  if (ShotStep(m, 2)) return false;
+  ControlsStep(m.Players[1], input.InputState[input.PlayerDevice[1]], frame.PreviousButton2[1], 1, cues);
+  ControlsStep(m.Players[2], input.InputState[input.PlayerDevice[2]], frame.PreviousButton2[2], 2, cues);
+  // Player 1's shots go first, so when both last units fall in one frame, player 2 loses. The
+  // last frame is never shown: the winner's jingle plays on the first frame of the menu.
+  if (ShotStep(m, 1, cues)) {
+    cues.Post(Cue::kLeftTowerWins);
+    return false;
+  }
+  if (ShotStep(m, 2, cues)) {
+    cues.Post(input.PlayerDevice[2] == ComputerDevice ? Cue::kComputerWins : Cue::kRightTowerWins);
+    return false;
+  }
   DrawTower(graphics, random, m.Players[1], 1);
   DrawTower(graphics, random, m.Players[2], 2);
   UpdateEffects(graphics, random, m.Effects);
@@ -69,10 +78,10 @@ bool RunMatchFrame(MatchState& m, MatchFrameState& frame, Input& input, Random& 
   return true;
 }
 
-void RunMatch(MatchState& match, Input& input, Random& random, Graphics& graphics, FramePacer& pacing) {
+void RunMatch(MatchState& match, Input& input, Random& random, Graphics& graphics, FramePacer& pacing, CueList& cues) {
   MatchFrameState frame;
   SetUpMatch(match, frame, input);
-  while (RunMatchFrame(match, frame, input, random, graphics, pacing)) {
+  while (RunMatchFrame(match, frame, input, random, graphics, pacing, cues)) {
   }
 }
 

@@ -10,6 +10,7 @@ class FramePacer;
 class Graphics;
 class Input;
 class Random;
+struct CueList;
 
 // Flags stored in the match's tables.
 inline constexpr int16_t kTrue = -1;
@@ -47,6 +48,9 @@ struct PlayerState {
   int16_t topUnit = 0;
   Shot shots[kShotSlots]{};
   int16_t ammo = 0;  // may fall below 0
+  // Bit j: unit j was won from the other tower and is still falling in. Only the sound reads it
+  // (the landing is heard); no rule does.
+  uint16_t landing = 0;
 };
 
 struct Effect {
@@ -77,6 +81,6 @@ struct MatchFrameState {
 // Plays one match and returns when a tower has lost its last unit; nothing is handed back. Of the
 // input table it polls the devices, reads the players' rows through PlayerDevice and writes the
 // computer's row; it never changes PlayerDevice.
-void RunMatch(MatchState& match, Input& input, Random& random, Graphics& graphics, FramePacer& pacing);
+void RunMatch(MatchState& match, Input& input, Random& random, Graphics& graphics, FramePacer& pacing, CueList& cues);
 
 }  // namespace zepa

@@ -6,6 +6,7 @@
 
 #include "game/match/match.h"
 #include "input/input.h"
+#include "sound/cues.h"
 
 namespace zepa {
 
@@ -15,16 +16,17 @@ void SetUpMatch(MatchState& match, MatchFrameState& frame, const Input& input);
 
 // One frame of the match; false when a hit has ended the match, in which case the frame is left
 // unfinished: nothing is drawn, flipped or waited for.
+// The frame's sounds are posted into `cues`.
 bool RunMatchFrame(MatchState& match, MatchFrameState& frame, Input& input, Random& random, Graphics& graphics,
-                   FramePacer& pacing);
+                   FramePacer& pacing, CueList& cues);
 
 // Player k's controls, firing and tower physics (k is 1 or 2), from the player's row of InputState;
 // previousButton2 is the player's entry of PreviousButton2.
-void ControlsStep(PlayerState& player, const InputRow& controls, int16_t& previousButton2, int k);
+void ControlsStep(PlayerState& player, const InputRow& controls, int16_t& previousButton2, int k, CueList& cues);
 
 // Player k's shots: movement, drops and hits on the other tower. True when a hit has taken the
 // other tower's last unit.
-bool ShotStep(MatchState& match, int k);
+bool ShotStep(MatchState& match, int k, CueList& cues);
 
 // The computer's turn as player 2: writes AxisY, Button1 and Button2 of its own input row, draws
 // one random number and counts AiReleaseCounter (releaseCounter) down.

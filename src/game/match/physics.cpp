@@ -1,6 +1,7 @@
 // A player's controls step: thrust, the selection, firing, and the tower falling and stacking
 // under gravity. Player 2 goes through it unchanged whether a person or the computer steers.
 #include "game/match/match_steps.h"
+#include "sound/cues.h"
 
 namespace zepa {
 
@@ -21,7 +22,7 @@ constexpr double kPlayer2ShotX = 520;
 int Index(double selected) { return static_cast<int>(selected); }
 }  // namespace
 
-void ControlsStep(PlayerState& player, const InputRow& controls, int16_t& previousButton2, int k) {
+void ControlsStep(PlayerState& player, const InputRow& controls, int16_t& previousButton2, int k, CueList& cues) {
   // The start value 2.0 only matters when the button is already down in the first frame.
   if (controls[Button1] != 0) {
     player.units[Index(player.selected)].vy -= player.thrust;
@@ -47,7 +48,9 @@ void ControlsStep(PlayerState& player, const InputRow& controls, int16_t& previo
 
   // Firing is edge-triggered: any change to a nonzero value is a press, whatever the source's value.
   const int16_t button = controls[Button2];
-  if (button != previousButton2 && button != 0 && player.ammo > 0) {
+  const bool pressed = button != previousButton2 && button != 0;
+  bool fired = false;
+  if (pressed && player.ammo > 0) {
     for (int i = 0; i < kFiringSlots; ++i) {
       Shot& shot = player.shots[i];
       if (shot.active == kTrue) continue;
@@ -56,9 +59,11 @@ void ControlsStep(PlayerState& player, const InputRow& controls, int16_t& previo
       shot.x = k == 1 ? kPlayer1ShotX : kPlayer2ShotX;
       shot.vx = 0;
       shot.y = player.units[n].y;
+      fired = true;
       break;
     }
   }
+  if (pressed) cues.Post(!fired ? Cue::kShotRefused : k == 1 ? Cue::kShotPlayer1 : Cue::kShotPlayer2);
   previousButton2 = button;
 
   player.units[n].vy += kSelectedDrag;
@@ -82,6 +87,11 @@ void ControlsStep(PlayerState& player, const InputRow& controls, int16_t& previo
       if (unit.y + kUnitHeight > below.y) {
         unit.vy = below.vy;
         unit.y = below.y - kUnitHeight;
+        const auto bit = static_cast<uint16_t>(1u << j);
+        if ((player.landing & bit) != 0) {
+          player.landing = static_cast<uint16_t>(player.landing & ~bit);
+          cues.Post(Cue::kUnitDrop);
+        }
       }
     }
     if (j == top) {

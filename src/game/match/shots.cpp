@@ -1,6 +1,7 @@
 // Shots in flight: movement, the drop at the far edge, hits on the other tower, the unit moving
 // from the victim's tower to the shooter's, and the end of the match.
 #include "game/match/match_steps.h"
+#include "sound/cues.h"
 
 namespace zepa {
 
@@ -16,7 +17,7 @@ bool Dropped(int k, double x) { return k == 1 ? x > 600 : x < 20; }
 bool InHitZone(int k, double x, double width) { return k == 1 ? x + width > 550 && x < 614 : x < 94 && x + width > 30; }
 }  // namespace
 
-bool ShotStep(MatchState& match, int k) {
+bool ShotStep(MatchState& match, int k, CueList& cues) {
   PlayerState& shooter = match.Players[k];
   PlayerState& victim = match.Players[3 - k];
   for (int i = 0; i < kFiringSlots; ++i) {
@@ -43,9 +44,13 @@ bool ShotStep(MatchState& match, int k) {
       shooter.ammo = static_cast<int16_t>(shooter.ammo + 2);
       shot.active = kFalse;
       SpawnEffect(match, shot.x, shot.y);
+      cues.Post(Cue::kHit);
       // The units above move down one slot and keep their place on the screen. The table's last
       // slot has nothing above it to copy.
       for (int s = j; s <= victim.topUnit && s + 1 < kUnitSlots; ++s) victim.units[s] = victim.units[s + 1];
+      // A won unit still falling onto the victim's tower moves down a slot with the rest.
+      const auto below = static_cast<uint16_t>((1u << j) - 1);
+      victim.landing = static_cast<uint16_t>((victim.landing & below) | ((victim.landing >> (j + 1)) << j));
       if (victim.topUnit == 0) return true;
       // A selection above the hit unit keeps its number and so lands on the unit that was above.
       if (victim.selected == victim.topUnit) victim.selected -= 1;
@@ -53,6 +58,7 @@ bool ShotStep(MatchState& match, int k) {
       if (shooter.topUnit + 1 < kUnitSlots) {
         ++shooter.topUnit;
         shooter.units[shooter.topUnit].y = kNewUnitY;
+        shooter.landing = static_cast<uint16_t>(shooter.landing | (1u << shooter.topUnit));
       }
       --victim.topUnit;
       --victim.ammo;

@@ -112,7 +112,7 @@ TEST_F(ComputerTest, WithoutShotsTheSelectionWalksDownToTheBase) {
   std::vector<std::pair<int, double>> moves;
   double last = 3;
   for (int f = 1; f <= 40; ++f) {
-    ASSERT_TRUE(RunMatchFrame(p.match, frame, p.input, p.random, p.graphics, p.pacing));
+    ASSERT_TRUE(RunMatchFrame(p.match, frame, p.input, p.random, p.graphics, p.pacing, p.sound.Cues));
     if (Player(2).selected != last) moves.emplace_back(f, Player(2).selected);
     last = Player(2).selected;
   }
@@ -157,7 +157,7 @@ TEST_F(ComputerTest, ThrustRestartsAtFullStrengthAfterEachRelease) {
     // The tower is put back each frame so that the threat stays the same.
     std::copy(std::begin(atRest), std::end(atRest), Player(2).units);
     ComputerStep(p.match, p.input.InputState[ComputerDevice], p.random, frame.AiReleaseCounter);
-    ControlsStep(Player(2), Row(2), frame.PreviousButton2[2], 2);
+    ControlsStep(Player(2), Row(2), frame.PreviousButton2[2], 2, p.sound.Cues);
     thrust.push_back(Player(2).thrust);
   }
   EXPECT_DOUBLE_EQ(thrust[8], 5.0 - 9 * 0.05);
@@ -211,7 +211,8 @@ TEST_F(ComputerTest, BattleMatchNeverTouchesTheComputersRow) {
   for (int c = 0; c < kControls; ++c) ComputerRow()[c] = static_cast<int16_t>(100 + c);
   Fire(1, 0, 200, 100);
   const uint64_t before = p.random.Drawn();
-  for (int f = 0; f < 30; ++f) ASSERT_TRUE(RunMatchFrame(p.match, frame, p.input, p.random, p.graphics, p.pacing));
+  for (int f = 0; f < 30; ++f)
+    ASSERT_TRUE(RunMatchFrame(p.match, frame, p.input, p.random, p.graphics, p.pacing, p.sound.Cues));
   for (int c = 0; c < kControls; ++c) EXPECT_EQ(ComputerRow()[c], 100 + c);
   // Only the shot's shake drew random numbers.
   EXPECT_EQ(p.random.Drawn() - before, 2u * 30u);

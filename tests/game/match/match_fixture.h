@@ -25,8 +25,8 @@ class MatchTest : public ::testing::Test {
   // Both players' controls and physics, as step 5 of a frame.
   void StepControls(int frames = 1) {
     for (int f = 0; f < frames; ++f) {
-      ControlsStep(Player(1), Row(1), frame.PreviousButton2[1], 1);
-      ControlsStep(Player(2), Row(2), frame.PreviousButton2[2], 2);
+      ControlsStep(Player(1), Row(1), frame.PreviousButton2[1], 1, p.sound.Cues);
+      ControlsStep(Player(2), Row(2), frame.PreviousButton2[2], 2, p.sound.Cues);
     }
   }
 
