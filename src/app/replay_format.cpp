@@ -1,13 +1,11 @@
 // Reading and writing replay files.
 #include "app/replay_format.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+
+#include "platform/file_guard.h"
 
 namespace zepa {
 
@@ -241,34 +239,13 @@ bool ParseReplay(std::span<const uint8_t> bytes, Replay& replay, std::string& er
 }
 
 bool LoadReplay(const std::string& path, Replay& replay, std::string& error) {
-  // Opened without blocking so that a FIFO or device named like a replay cannot hang start-up.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = path + ": " + std::strerror(errno);
+  // Never blocks: a FIFO or device named like a replay is refused, not waited on.
+  std::vector<uint8_t> bytes;
+  std::string reason;
+  if (!ReadRegularFile(path, kReplayMaxBytes, bytes, reason)) {
+    error = path + ": " + reason;
     return false;
   }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    error = path + ": not a regular file";
-    return false;
-  }
-  if (static_cast<uint64_t>(info.st_size) > kReplayMaxBytes) {
-    error = path + ": larger than " + std::to_string(kReplayMaxBytes >> 20) + " MB";
-    return false;
-  }
-  std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  bytes.resize(done);
   if (!ParseReplay(bytes, replay, error)) {
     error = path + ": " + error;
     return false;

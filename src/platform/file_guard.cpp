@@ -58,4 +58,26 @@ OpenedFile OpenRegularFile(const std::string& path) {
   return opened;
 }
 
+bool ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes, std::string& reason,
+                     int* error) {
+  OpenedFile opened = OpenRegularFile(path);
+  if (error != nullptr) *error = opened.error;
+  if (!opened.file) {
+    reason = opened.reason;
+    return false;
+  }
+  if (opened.size > maxBytes) {
+    reason = "larger than " + std::to_string(maxBytes) + " bytes";
+    return false;
+  }
+  bytes.resize(static_cast<size_t>(opened.size));
+  const size_t got = std::fread(bytes.data(), 1, bytes.size(), opened.file.get());
+  if (std::ferror(opened.file.get()) != 0) {
+    reason = "cannot read it";
+    return false;
+  }
+  bytes.resize(got);
+  return true;
+}
+
 }  // namespace zepa

@@ -1,11 +1,12 @@
-// Opening the game's own files (pictures, the icon) so that nothing named like one can hang or
-// trick start-up: a FIFO, a device or a folder is refused without ever blocking on it.
+// Opening the game's own files (pictures, the icon, the tune and the effects, replays) so that nothing named like one
+// can hang or trick start-up: a FIFO, a device or a folder is refused without ever blocking on it.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zepa {
 
@@ -25,5 +26,10 @@ struct OpenedFile {
 // Opens without blocking, then refuses whatever is not a regular file: a FIFO with no writer
 // would otherwise hold the open (and a read) forever.
 OpenedFile OpenRegularFile(const std::string& path);
+
+// Reads a whole regular file of at most `maxBytes` into `bytes`; false with `reason` (and `error`
+// as in OpenedFile) when it is no regular file, cannot be read or is larger.
+bool ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes, std::string& reason,
+                     int* error = nullptr);
 
 }  // namespace zepa

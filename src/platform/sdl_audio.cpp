@@ -4,10 +4,10 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 #include <vector>
+
+#include "platform/file_guard.h"
 
 namespace zepa {
 
@@ -25,7 +25,10 @@ constexpr const char* kSoundfontPaths[] = {
     "/usr/share/sounds/sf2/TimGM6mb.sf2",
 };
 
-bool Readable(const std::string& path) { return std::ifstream(path, std::ios::binary).good(); }
+bool Readable(const std::string& path) { return static_cast<bool>(OpenRegularFile(path).file); }
+
+// The tune and an effect are a few hundred kilobytes; anything far larger is not ours.
+constexpr uint64_t kMostSoundFileBytes = 16u << 20;
 
 // The soundfonts to try: SDL_mixer's own SDL_SOUNDFONTS list (paths split by ';' or ':') when it
 // is set, so a player can point every SDL game at one soundfont; else the standard places.
@@ -140,16 +143,17 @@ bool SdlAudio::StartPlayer(const std::string& path, double gain, std::string& pr
     problem = "the MIDI synthesizer is not ready";
     return false;
   }
-  std::ifstream file(path, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (!file.is_open() || bytes.empty()) {
-    problem = "cannot read " + path;
+  std::vector<uint8_t> bytes;
+  std::string reason;
+  if (!ReadRegularFile(path, kMostSoundFileBytes, bytes, reason) || bytes.empty()) {
+    problem = "cannot read " + path + (reason.empty() ? std::string() : ": " + reason);
     return false;
   }
   fluid_synth_system_reset(synth_.get());
   fluid_synth_set_gain(synth_.get(), static_cast<float>(gain));
   player_.reset(new_fluid_player(synth_.get()));
-  if (!player_ || fluid_player_add_mem(player_.get(), bytes.data(), bytes.size()) != FLUID_OK) {
+  if (!player_ ||
+      fluid_player_add_mem(player_.get(), reinterpret_cast<const char*>(bytes.data()), bytes.size()) != FLUID_OK) {
     player_.reset();
     problem = "FluidSynth cannot take " + path;
     return false;
@@ -209,7 +213,13 @@ bool SdlAudio::LoadEffect(int slot, const std::string& path, std::string& proble
     problem = "no audio device is open";
     return false;
   }
-  effects_[slot].reset(Mix_LoadWAV(path.c_str()));
+  std::vector<uint8_t> bytes;
+  std::string reason;
+  if (!ReadRegularFile(path, kMostSoundFileBytes, bytes, reason)) {
+    problem = "cannot load " + path + ": " + reason;
+    return false;
+  }
+  effects_[slot].reset(Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1));
   if (!effects_[slot]) {
     problem = "cannot load " + path + ": " + Mix_GetError();
     return false;

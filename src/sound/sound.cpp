@@ -2,7 +2,8 @@
 #include "sound/sound.h"
 
 #include <cmath>
-#include <fstream>
+
+#include "platform/file_guard.h"
 
 namespace zepa {
 
@@ -82,7 +83,8 @@ std::string Sound::FindFile(std::string_view name) const {
   const std::vector<std::string> folders = host_.PictureFolders();
   for (const std::string& folder : folders) {
     const std::string path = folder + std::string(name);
-    if (std::ifstream(path, std::ios::binary).good()) return path;
+    // Opened without blocking: a FIFO named like a sound must not hold up start-up.
+    if (OpenRegularFile(path).file) return path;
   }
   return folders.empty() ? std::string(name) : folders.front() + std::string(name);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -193,6 +194,38 @@ TEST(SdlAudioTest, TheCommittedEffectsLoadAndBrokenOnesAreRefused) {
   EXPECT_NE(problem.find("bad.wav"), std::string::npos) << problem;
   audio.PlayEffect(0);  // an emptied slot plays nothing
   EXPECT_FALSE(audio.LoadEffect(HostAudio::kEffectSlots, (kAssets / "sfx_hit.wav").string(), problem));
+}
+
+// A FIFO (or any file that is no regular file) named like the tune, an effect or the soundfont
+// would hold an open or a read for ever: each is refused at once, naming the file.
+TEST(SdlAudioTest, SoundFilesThatAreNoRegularFilesAreRefusedWithoutWaiting) {
+  test::TempFolder folder;
+  const fs::path fifo = folder.Path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  {
+    ScopedEnv fonts("SDL_SOUNDFONTS", fifo.string());
+    SdlAudio audio;
+    std::string problem;
+    EXPECT_FALSE(audio.PrepareMidi(problem));
+    EXPECT_NE(problem.find("no General MIDI soundfont"), std::string::npos) << problem;
+  }
+  if (HaveSoundfont()) {
+    SdlAudio audio;
+    std::string problem;
+    ASSERT_TRUE(audio.PrepareMidi(problem)) << problem;
+    std::vector<int16_t> out;
+    for (const fs::path& path : {fifo, folder.Path()}) {
+      problem.clear();
+      EXPECT_FALSE(audio.RenderMusic(path.string(), kGain, kRate, out, problem));
+      EXPECT_NE(problem.find("not a regular file"), std::string::npos) << problem;
+    }
+  }
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  SdlAudio audio;
+  std::string problem;
+  ASSERT_TRUE(audio.OpenDevice(problem)) << problem;
+  EXPECT_FALSE(audio.LoadEffect(0, fifo.string(), problem));
+  EXPECT_NE(problem.find("not a regular file (a FIFO)"), std::string::npos) << problem;
 }
 
 }  // namespace
