@@ -10,18 +10,13 @@
 
 #include "platform/bmp_loader.h"
 #include "platform/platform_error.h"
+#include "support/test_support.h"
 
 namespace zepa {
 namespace {
 
-void Put16(std::vector<uint8_t>& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
+using test::Put16;
+using test::Put32;
 
 // A BMP file put together field by field, so that any field can be wrong.
 struct Bmp {

@@ -19,14 +19,8 @@
 namespace zepa {
 namespace {
 
-void Put16(std::vector<uint8_t>& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
+using test::Put16;
+using test::Put32;
 
 // A 40-byte header claiming `width` x `height` at `bits`, then zero bytes up to `size` in all.
 std::vector<uint8_t> Claiming(int32_t width, int32_t height, uint16_t bits, size_t size) {

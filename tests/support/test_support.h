@@ -15,6 +15,10 @@
 
 namespace zepa::test {
 
+// Little-endian fields of a file being built by hand.
+void Put16(std::vector<uint8_t>& b, uint32_t v);
+void Put32(std::vector<uint8_t>& b, uint32_t v);
+
 // A 24-bit BMP of the given size; pixel(x, y) gives red, green, blue packed as 0xRRGGBB.
 std::vector<uint8_t> MakeBmp24(int width, int height, const std::function<uint32_t(int, int)>& pixel);
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
