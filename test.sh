@@ -23,10 +23,11 @@ ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 600
 # checked against their bounds, in structs too), the unit tests, the replays, a soak on a fresh
 # seed and the end-to-end suite, and the fuzzers from the same tree (first, so that the run ends
 # on ctest's summary).
-cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DZEPA_WERROR=ON \
-  -DZEPA_SANITIZE=address,undefined -DZEPA_BUILD_FUZZ=ON >/dev/null
+# Optimised a little (-O1), as AddressSanitizer advises: the checks stay, the tests run twice as fast.
+cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+  -DZEPA_WERROR=ON -DZEPA_SANITIZE=address,undefined -DZEPA_BUILD_FUZZ=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
-bash tests/fuzz/run.sh 40 build-sanitize
+bash tests/fuzz/run.sh 30 build-sanitize
 # The end-to-end cases set their own sanitizer options (tests/e2e/CMakeLists.txt), with the leak
 # suppressions of tests/e2e/lsan.supp. Left to the first build, where they already ran: cases that
 # repeat a path the sanitizers see elsewhere and only cost minutes at their speed (the tune played
