@@ -15,7 +15,9 @@ need_packages g++ cmake make libsdl2-dev libx11-dev libsdl2-mixer-dev libfluidsy
 need_packages x11-utils xfonts-base procps desktop-file-utils appstream groff-base man-db lintian
 jobs=$(nproc)
 
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPA_WERROR=ON -DZEPA_BUILD_BENCH=ON >/dev/null
+# Line tables are all the debug information a failing test's backtrace needs, and they build faster.
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+  -DZEPA_WERROR=ON -DZEPA_BUILD_BENCH=ON >/dev/null
 cmake --build build-test -j"$jobs"
 ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 600
 
@@ -24,7 +26,7 @@ ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 600
 # seed and the end-to-end suite, and the fuzzers from the same tree (first, so that the run ends
 # on ctest's summary).
 # Optimised a little (-O1), as AddressSanitizer advises: the checks stay, the tests run twice as fast.
-cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" \
   -DZEPA_WERROR=ON -DZEPA_SANITIZE=address,undefined -DZEPA_BUILD_FUZZ=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 bash tests/fuzz/run.sh 30 build-sanitize
