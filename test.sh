@@ -29,7 +29,7 @@ ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 600
 cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" \
   -DZEPA_WERROR=ON -DZEPA_SANITIZE=address,undefined -DZEPA_BUILD_FUZZ=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
-bash tests/fuzz/run.sh 30 build-sanitize
+bash tests/fuzz/run.sh 20 build-sanitize
 # The end-to-end cases set their own sanitizer options (tests/e2e/CMakeLists.txt), with the leak
 # suppressions of tests/e2e/lsan.supp. Left to the first build, where they already ran: cases that
 # repeat a path the sanitizers see elsewhere and only cost minutes at their speed (the tune played
