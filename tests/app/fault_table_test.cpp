@@ -34,14 +34,8 @@ using test::HeadlessProgram;
 // ---------------------------------------------------------------------------------------------
 // Pictures in the encodings the game may be handed, all showing the same pixels.
 
-void Put16(std::vector<uint8_t>& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
+using test::Put16;
+using test::Put32;
 
 enum class Encoding { k24Bit, k32Bit, k16Bit565, k8BitPalette, k4BitPalette, kRle8 };
 

@@ -43,14 +43,8 @@ bool DecodeWithSdl(const std::vector<uint8_t>& bytes, Picture& out) {
   return true;
 }
 
-void Put16(std::vector<uint8_t>& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
+using test::Put16;
+using test::Put32;
 
 // A packed-pixel BMP (16 or 32 bits) whose pixel i is value(i); with masks, in a header of
 // `headerSize` bytes (40: the masks follow it).
