@@ -32,10 +32,10 @@ cmake --build build-sanitize -j"$jobs"
 bash tests/fuzz/run.sh 20 build-sanitize
 # The end-to-end cases set their own sanitizer options (tests/e2e/CMakeLists.txt), with the leak
 # suppressions of tests/e2e/lsan.supp. Left to the first build, where they already ran: cases that
-# repeat a path the sanitizers see elsewhere and only cost minutes at their speed (the tune played
-# past its loop point for a minute, the two long single-player replays with sound on and off, the
-# screen sizes between the smallest, 1920 x 1080 and the window).
-slow_repeats='e2e_sound_loop|SoundAndReplays.*/single_|e2e_display_(640x480|800x600|1024x768|1280x1024|1366x768'
+# repeat a path the sanitizers see elsewhere and only cost minutes at their speed (the two long
+# single-player replays with sound on and off, the screen sizes between the smallest, 1920 x 1080
+# and the window).
+slow_repeats='SoundAndReplays.*/single_|e2e_display_(640x480|800x600|1024x768|1280x1024|1366x768'
 slow_repeats+='|1600x900|2560x1440|3840x2160)$'
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs" --timeout 900 -E "$slow_repeats"

@@ -4,6 +4,7 @@
 //   audio_probe quiet RAW FROM_S TO_S        the quietest 10 ms stretch in the span, in dBFS
 //   audio_probe find RAW WAV FROM_S TO_S     where the WAV's samples lie in the span: the best
 //                                            normalised cross-correlation (0..1) and its time
+//   audio_probe onset RAW                    when the first sound starts (status 1 while all silent)
 // Times are seconds from the start of the file. A span beyond the end is cut to it.
 #include <algorithm>
 #include <cmath>
@@ -126,6 +127,16 @@ int Find(int argc, char** argv) {
   return 0;
 }
 
+// The mixer writes exact zeros until something plays.
+int Onset(int argc, char** argv) {
+  if (argc != 3) return 2;
+  const std::vector<double> s = ReadRaw(argv[2]);
+  const auto first = std::find_if(s.begin(), s.end(), [](double v) { return v != 0; });
+  if (first == s.end()) return 1;
+  std::printf("%.3f\n", static_cast<double>(first - s.begin()) / kRate);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,7 +149,10 @@ int main(int argc, char** argv) {
     status = WindowLevel(
         argc, argv, [](double a, double b) { return std::min(a, b); }, 1e9);
   if (command == "find") status = Find(argc, argv);
+  if (command == "onset") status = Onset(argc, argv);
   if (status == 2)
-    std::fprintf(stderr, "usage: audio_probe level|quiet RAW FROM_S TO_S | audio_probe find RAW WAV FROM_S TO_S\n");
+    std::fprintf(stderr,
+                 "usage: audio_probe level|quiet RAW FROM_S TO_S | audio_probe find RAW WAV FROM_S TO_S | audio_probe "
+                 "onset RAW\n");
   return status;
 }

@@ -415,13 +415,24 @@ case_sound_menu() {
 }
 
 case_sound_loop() {
-  sound_start
-  # The tune is 36 bars at 140 a minute, 61.7 s, and started before the first menu frame.
-  local from=62.5 to=64.5 level quiet
+  # SDL's disk driver writes a buffer every millisecond here instead of every 23: the minute of
+  # audio takes seconds, all of it mixed by the game as it plays. The tune starts on a note, so its
+  # first sound marks its start wherever the faster stream put it.
+  sound_start SDL_DISKAUDIODELAY=1
+  local start deadline=$((SECONDS + 30))
+  until start=$("$probe" onset "$E2E_AUDIO"); do
+    [ $SECONDS -le $deadline ] || e2e_fail "no sound in the first $(audio_now) s of audio"
+    e2e_game_running || e2e_fail "the game ended: $(cat "$E2E_WORK/game.log")"
+    sleep 0.1
+  done
+  # The tune is 36 bars at 140 a minute, 61.7 s.
+  local from to level quiet
+  from=$(plus "$start" 62.5)
+  to=$(plus "$start" 64.5)
   audio_wait_until "$to" 90
   level=$("$probe" level "$E2E_AUDIO" "$from" "$to")
-  quiet=$("$probe" quiet "$E2E_AUDIO" 61 "$to")
-  e2e_log "after the tune's length: loudest $level dBFS, quietest 10 ms from 61 s on $quiet dBFS"
+  quiet=$("$probe" quiet "$E2E_AUDIO" "$(plus "$start" 61)" "$to")
+  e2e_log "tune started at $start s; after its length: loudest $level dBFS, quietest 10 ms from 61 s on $quiet dBFS"
   at_least "$level" -35 || e2e_fail "silent after the tune's length: the loop did not start again"
   at_least "$quiet" -90 || e2e_fail "a dropout to silence around the loop point ($quiet dBFS)"
 }
