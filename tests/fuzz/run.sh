@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the fuzzers (clang, AddressSanitizer and UndefinedBehaviorSanitizer on) for a bounded time
-# from their committed seed corpora: the pictures for SECONDS, the replays for half as long.
+# from their committed seed corpora, the pictures and the replays for SECONDS each, side by side.
 #   tests/fuzz/run.sh [SECONDS] [BUILD]     default 60, build-fuzz
 # BUILD is a clang build folder configured with -DZEPA_BUILD_FUZZ=ON (test.sh passes its sanitizer
 # build); without one, build-fuzz/ is configured here. New inputs go to BUILD/corpus/ and
@@ -17,14 +17,24 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" -j"$(nproc)" --target zepa_bmp_fuzzer zepa_replay_fuzzer
 mkdir -p "$build/corpus" "$build/findings" "$build/replay-corpus"
+# Both fuzzers run side by side, one core each, for SECONDS; each one's output is shown when it ends.
 # The largest picture the loader accepts decodes into well under 64 MB per buffer; anything that
 # asks for more is a finding.
 ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$build/tests/fuzz/zepa_bmp_fuzzer" "$build/corpus" tests/fuzz/corpus \
   -dict=tests/fuzz/bmp.dict -max_total_time="$seconds" -max_len=65536 -malloc_limit_mb=96 -rss_limit_mb=1024 \
-  -timeout=20 -artifact_prefix="$build/findings/" -print_final_stats=1
+  -timeout=20 -artifact_prefix="$build/findings/" -print_final_stats=1 >"$build/fuzz-pictures.log" 2>&1 &
+pictures=$!
 # Replays: the reader and the replaying host, seeded with short cuts of the committed replays.
 ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$build/tests/fuzz/zepa_replay_fuzzer" "$build/replay-corpus" tests/fuzz/replay-corpus \
-  -max_total_time="$((seconds / 2))" -max_len=65536 -malloc_limit_mb=96 -rss_limit_mb=1024 \
-  -timeout=20 -artifact_prefix="$build/findings/replay-" -print_final_stats=1
+  -max_total_time="$seconds" -max_len=65536 -malloc_limit_mb=96 -rss_limit_mb=1024 \
+  -timeout=20 -artifact_prefix="$build/findings/replay-" -print_final_stats=1 >"$build/fuzz-replays.log" 2>&1 &
+replays=$!
+trap 'kill "$pictures" "$replays" 2>/dev/null || true' EXIT
+status=0
+wait "$pictures" || status=1
+cat "$build/fuzz-pictures.log"
+wait "$replays" || status=1
+cat "$build/fuzz-replays.log"
+exit "$status"
