@@ -29,10 +29,19 @@ cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Deb
   -DZEPA_WERROR=ON -DZEPA_SANITIZE=address,undefined -DZEPA_BUILD_FUZZ=ON >/dev/null
 # It compiles while the first build's tests run, at the scheduler's idle priority: the end-to-end
 # cases mostly wait for frames and audio, and the compiler gets only the time that no test wants.
-# Its output is shown when it is done; it is stopped if the tests fail.
-setsid chrt --idle 0 cmake --build build-sanitize -j"$jobs" >build-sanitize/build.log 2>&1 &
+# (In this session: a session of its own would be scheduled as a group beside this one and take
+# half the machine.) Its output is shown when it is done; it is stopped if the tests fail.
+chrt --idle 0 cmake --build build-sanitize -j"$jobs" >build-sanitize/build.log 2>&1 &
 sanitize_build=$!
-trap 'kill -- -"$sanitize_build" 2>/dev/null || true' EXIT
+# Each process is held first, so that none starts another while the tree is taken down.
+stop_tree() {
+  kill -STOP "$1" 2>/dev/null || return 0
+  local child
+  for child in $(pgrep -P "$1"); do stop_tree "$child"; done
+  kill -TERM "$1" 2>/dev/null
+  kill -CONT "$1" 2>/dev/null || true
+}
+trap 'stop_tree "$sanitize_build"' EXIT
 ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 600
 build_status=0
 wait "$sanitize_build" || build_status=$?
