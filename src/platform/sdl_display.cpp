@@ -1,10 +1,13 @@
 // The real machine's display through SDL2: the game window, fullscreen or windowed, scaling the
 // screen to the output and presenting frames on a steady 60 Hz schedule (the icon is in
 // sdl_icon.cpp).
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <string_view>
 #include <thread>
+
+#include <SDL_opengl.h>
 
 #include "platform/platform_error.h"
 #include "platform/sdl_host.h"
@@ -13,12 +16,34 @@ namespace zepa {
 
 namespace {
 
+// Rows of the picture scaled and handed to the renderer at a time: at 1440 pixels a row, 360 KB.
+constexpr int kBandRows = 64;
+
 [[noreturn]] void Fail(const std::string& what) { throw PlatformError(what + ": " + SDL_GetError(), kErrorFail); }
 
 SDL_Rect DisplayBounds(int displayIndex) {
   SDL_Rect bounds{0, 0, kScreenWidth, kScreenHeight};
   if (SDL_GetDisplayBounds(displayIndex, &bounds) != 0) bounds = {0, 0, kScreenWidth, kScreenHeight};
   return bounds;
+}
+
+// Mesa's software rasterizers (as on a machine or virtual machine without a graphics driver, and
+// under Xvfb) put every frame through their pipeline on all cores: well over a core at 60 Hz for
+// one quad. SDL's own software renderer onto the window's shared-memory image presents the same
+// picture for a small part of that.
+bool RastersOnProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
+  if (std::string_view(info.name).substr(0, 6) != "opengl") return false;
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const GLubyte* name = getString != nullptr ? getString(GL_RENDERER) : nullptr;
+  if (name == nullptr) return false;
+  const std::string_view renderer_name(reinterpret_cast<const char*>(name));
+  for (const std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (renderer_name.find(software) != std::string_view::npos) return true;
+  }
+  return false;
 }
 
 int WindowedScale(int displayIndex) {
@@ -44,6 +69,13 @@ void SdlHost::OpenDisplay() {
   if (!window_) Fail("Cannot create the game window");
   SDL_SetWindowMinimumSize(window_.get(), kScreenWidth / 4, kScreenHeight / 4);
   renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+  // A renderer named in SDL_RENDER_DRIVER is the player's choice and kept.
+  if (renderer_ && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && RastersOnProcessor(renderer_.get())) {
+    renderer_.reset();
+    // The window's image itself, not a texture of a hidden renderer of SDL's.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  }
   if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!renderer_) Fail("Cannot create a renderer for the game window");
   texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
@@ -88,14 +120,23 @@ void SdlHost::FollowOutputSize() {
   outputHeight_ = outputH;
   layout_ = PlanDisplay(outputW, outputH, display_.integerScale);
   pictureTexture_.reset();  // the old one goes first: at 4K the two together are a lot of memory
-  if (layout_.smoothStep) {
+  band_.clear();
+  band_.shrink_to_fit();
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_.get(), &info);
+  // SDL's software renderer enlarges by whole multiples slowly, converting every pixel: the
+  // scaler does those too there, onto the texture's own pixels.
+  drawsOnProcessor_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  if (layout_.smoothStep || (drawsOnProcessor_ && layout_.picture.w > 0)) {
     // OpenGL renderers take red-first pixels as they are; others are given SDL's usual order.
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_.get(), &info);
     const bool openGl = info.name != nullptr && std::string_view(info.name).substr(0, 6) == "opengl";
     pictureTexture_.reset(SDL_CreateTexture(renderer_.get(), openGl ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_RGB888,
-                                            SDL_TEXTUREACCESS_STREAMING, layout_.picture.w, layout_.picture.h));
+                                            drawsOnProcessor_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                            layout_.picture.w, layout_.picture.h));
     if (pictureTexture_) {
+      // Opaque: a renderer would otherwise blend every pixel of a format with an alpha channel.
+      SDL_SetTextureBlendMode(pictureTexture_.get(), SDL_BLENDMODE_NONE);
+      if (!drawsOnProcessor_) band_.assign(static_cast<size_t>(layout_.picture.w) * kBandRows, 0);
       scaler_.Plan(layout_.picture.w, layout_.picture.h, layout_.stepScale,
                    openGl ? PixelOrder::kRedLow : PixelOrder::kRedHigh);
     }
@@ -126,21 +167,44 @@ void SdlHost::Present(const uint16_t* pixels, int pitchPixels) {
   SDL_Texture* shown = texture_.get();
   void* locked = nullptr;
   int lockedPitch = 0;
-  if (pictureTexture_ && SDL_LockTexture(pictureTexture_.get(), nullptr, &locked, &lockedPitch) == 0) {
+  if (pictureTexture_ && drawsOnProcessor_) {
+    // A software renderer's texture is plain memory: scaled straight into it.
+    if (SDL_LockTexture(pictureTexture_.get(), nullptr, &locked, &lockedPitch) != 0) Fail("Cannot update the screen");
     scaler_.Scale(pixels, pitchPixels, static_cast<uint32_t*>(locked),
                   lockedPitch / static_cast<int>(sizeof(uint32_t)));
     SDL_UnlockTexture(pictureTexture_.get());
+    shown = pictureTexture_.get();
+  } else if (pictureTexture_) {
+    // Band by band through a small buffer that stays in the cache, rather than a picture-sized
+    // copy that the renderer would keep beside its own.
+    const int width = layout_.picture.w;
+    for (int top = 0; top < layout_.picture.h; top += kBandRows) {
+      const int rows = std::min(kBandRows, layout_.picture.h - top);
+      scaler_.ScaleRows(pixels, pitchPixels, top, rows, band_.data(), width);
+      const SDL_Rect band{0, top, width, rows};
+      if (SDL_UpdateTexture(pictureTexture_.get(), &band, band_.data(), width * static_cast<int>(sizeof(uint32_t))) !=
+          0) {
+        Fail("Cannot update the screen");
+      }
+    }
     shown = pictureTexture_.get();
   } else if (SDL_UpdateTexture(texture_.get(), nullptr, pixels, pitchPixels * static_cast<int>(sizeof(uint16_t))) !=
              0) {
     Fail("Cannot update the screen");
   }
   SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-  SDL_RenderClear(renderer_.get());
-  if (layout_.picture.w > 0) {
-    const SDL_Rect picture{layout_.picture.x, layout_.picture.y, layout_.picture.w, layout_.picture.h};
-    SDL_RenderCopy(renderer_.get(), shown, nullptr, &picture);
+  const SDL_Rect picture{layout_.picture.x, layout_.picture.y, layout_.picture.w, layout_.picture.h};
+  if (drawsOnProcessor_ && picture.w > 0) {
+    // Only the bars: clearing what the picture then covers is a whole screen of memory a frame.
+    const SDL_Rect bars[4] = {{0, 0, outputWidth_, picture.y},
+                              {0, picture.y + picture.h, outputWidth_, outputHeight_ - picture.y - picture.h},
+                              {0, picture.y, picture.x, picture.h},
+                              {picture.x + picture.w, picture.y, outputWidth_ - picture.x - picture.w, picture.h}};
+    SDL_RenderFillRects(renderer_.get(), bars, 4);
+  } else {
+    SDL_RenderClear(renderer_.get());
   }
+  if (picture.w > 0) SDL_RenderCopy(renderer_.get(), shown, nullptr, &picture);
   // All motion is counted in frames, so flips keep to a 60 Hz schedule of deadlines whatever the
   // monitor's refresh rate: the game runs at one speed everywhere, with or without vsync.
   WaitForFlipDeadline();

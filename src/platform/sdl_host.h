@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/display_layout.h"
 #include "platform/flip_schedule.h"
@@ -68,6 +69,8 @@ class SdlHost final : public Host {
   // At a size that is no whole multiple: the picture, scaled sharply by scaler_, shown 1:1.
   std::unique_ptr<SDL_Texture, TextureDeleter> pictureTexture_;
   SharpScaler scaler_;
+  std::vector<uint32_t> band_;     // kBandRows rows of the picture on their way to pictureTexture_
+  bool drawsOnProcessor_ = false;  // SDL's software renderer: no work left to a graphics device
   bool fullscreen_ = true;
   int outputWidth_ = 0;
   int outputHeight_ = 0;

@@ -1,4 +1,5 @@
-// Sharp scaling: precomputed taps per output column and row, rows scaled across once each.
+// Sharp scaling: precomputed taps per output column and row, rows scaled across once each; the
+// loops are kept simple enough for the compiler to vectorise.
 #include "platform/sharp_scaler.h"
 
 #include <algorithm>
@@ -17,6 +18,18 @@ uint32_t Blend(uint32_t p, uint32_t q, uint32_t weight) {
   const uint32_t redBlue = (((p & 0xFF00FFu) * keep + (q & 0xFF00FFu) * weight) >> 8) & 0xFF00FFu;
   const uint32_t green = (((p & 0x00FF00u) * keep + (q & 0x00FF00u) * weight) >> 8) & 0x00FF00u;
   return 0xFF000000u | redBlue | green;
+}
+
+// Blend over whole rows, byte by byte: the same sums as Blend (alpha comes out 255 from two 255s),
+// in a form the compiler turns into vector code.
+void BlendRows(const uint32_t* __restrict p, const uint32_t* __restrict q, uint32_t weight, uint32_t* __restrict out,
+               size_t width) {
+  const auto* a = reinterpret_cast<const uint8_t*>(p);
+  const auto* b = reinterpret_cast<const uint8_t*>(q);
+  auto* o = reinterpret_cast<uint8_t*>(out);
+  const auto w = static_cast<uint16_t>(weight);
+  const auto keep = static_cast<uint16_t>(256 - weight);
+  for (size_t i = 0; i < width * 4; ++i) o[i] = static_cast<uint8_t>((a[i] * keep + b[i] * w) >> 8);
 }
 
 }  // namespace
@@ -47,15 +60,28 @@ std::vector<SharpScaler::Tap> SharpScaler::Taps(int outSize, int screenSize, int
 void SharpScaler::Plan(int pictureWidth, int pictureHeight, int stepScale, PixelOrder order) {
   order_ = order;
   stepScale = std::max(stepScale, 1);
-  columns_ = Taps(pictureWidth, kScreenWidth, stepScale);
+  const std::vector<Tap> columns = Taps(pictureWidth, kScreenWidth, stepScale);
+  columnFirst_.resize(columns.size());
+  edgeColumn_.clear();
+  edgeFirst_.clear();
+  edgeWeight_.clear();
+  for (size_t x = 0; x < columns.size(); ++x) {
+    columnFirst_[x] = columns[x].first;
+    if (columns[x].weight == 0) continue;
+    edgeColumn_.push_back(static_cast<uint16_t>(x));
+    edgeFirst_.push_back(columns[x].first);
+    edgeWeight_.push_back(columns[x].weight);
+  }
+  edgeLeft_.assign(edgeColumn_.size(), 0);
+  edgeRight_.assign(edgeColumn_.size(), 0);
   rows_ = Taps(pictureHeight, kScreenHeight, stepScale);
   screenRow_.assign(kScreenWidth, 0);
-  scaledRows_.assign(columns_.size() * 2, 0);
+  scaledRows_.assign(columns.size() * 2, 0);
   cachedRow_[0] = cachedRow_[1] = -1;
 }
 
 const uint32_t* SharpScaler::ScaledRow(const uint16_t* screen, int screenPitch, int row) {
-  const size_t width = columns_.size();
+  const size_t width = columnFirst_.size();
   for (int slot = 0; slot < 2; ++slot) {
     if (cachedRow_[slot] == row) {
       recentSlot_ = slot;
@@ -67,37 +93,56 @@ const uint32_t* SharpScaler::ScaledRow(const uint16_t* screen, int screenPitch, 
   recentSlot_ = slot;
   cachedRow_[slot] = row;
   const uint16_t* in = screen + static_cast<ptrdiff_t>(row) * screenPitch;
+  const uint32_t highShift = order_ == PixelOrder::kRedHigh ? 16 : 0;
+  const uint32_t lowShift = 16 - highShift;
+  uint32_t* converted = screenRow_.data();
   for (int x = 0; x < kScreenWidth; ++x) {
     const uint32_t c = in[x];
     const uint32_t r = c >> 11;
     const uint32_t g = (c >> 5) & 63;
     const uint32_t b = c & 31;
-    const uint32_t high = order_ == PixelOrder::kRedHigh ? r : b;
-    const uint32_t low = order_ == PixelOrder::kRedHigh ? b : r;
-    screenRow_[x] = 0xFF000000u | ((high << 3 | high >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (low << 3 | low >> 2);
+    converted[x] =
+        0xFF000000u | (r << 3 | r >> 2) << highShift | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2) << lowShift;
   }
   uint32_t* out = scaledRows_.data() + slot * width;
-  for (size_t x = 0; x < width; ++x) {
-    const Tap& t = columns_[x];
-    out[x] = t.weight == 0 ? screenRow_[t.first] : Blend(screenRow_[t.first], screenRow_[t.second], t.weight);
+  const uint16_t* first = columnFirst_.data();
+  for (size_t x = 0; x < width; ++x) out[x] = converted[first[x]];
+  const size_t edges = edgeColumn_.size();
+  uint32_t* left = edgeLeft_.data();
+  uint32_t* right = edgeRight_.data();
+  const uint16_t* from = edgeFirst_.data();
+  for (size_t i = 0; i < edges; ++i) {
+    left[i] = converted[from[i]];
+    right[i] = converted[from[i] + 1];
   }
+  const uint32_t* weight = edgeWeight_.data();
+  for (size_t i = 0; i < edges; ++i) left[i] = Blend(left[i], right[i], weight[i]);
+  const uint16_t* column = edgeColumn_.data();
+  for (size_t i = 0; i < edges; ++i) out[column[i]] = left[i];
   return out;
 }
 
 void SharpScaler::Scale(const uint16_t* screen, int screenPitch, uint32_t* out, int outPitch) {
+  ScaleRows(screen, screenPitch, 0, Height(), out, outPitch);
+}
+
+void SharpScaler::ScaleRows(const uint16_t* screen, int screenPitch, int firstRow, int rowCount, uint32_t* out,
+                            int outPitch) {
   // A new screen: nothing scaled from the last one may be reused.
-  cachedRow_[0] = cachedRow_[1] = -1;
-  const size_t width = columns_.size();
-  for (size_t y = 0; y < rows_.size(); ++y) {
-    const Tap& t = rows_[y];
-    uint32_t* line = out + static_cast<ptrdiff_t>(y) * outPitch;
+  if (firstRow <= 0) cachedRow_[0] = cachedRow_[1] = -1;
+  const size_t width = columnFirst_.size();
+  const int begin = std::max(firstRow, 0);
+  const int end = std::min(firstRow + rowCount, Height());
+  for (int y = begin; y < end; ++y) {
+    const Tap& t = rows_[static_cast<size_t>(y)];
+    uint32_t* line = out + static_cast<ptrdiff_t>(y - firstRow) * outPitch;
     const uint32_t* first = ScaledRow(screen, screenPitch, t.first);
     if (t.weight == 0) {
       std::memcpy(line, first, width * sizeof(uint32_t));
       continue;
     }
     const uint32_t* second = ScaledRow(screen, screenPitch, t.second);
-    for (size_t x = 0; x < width; ++x) line[x] = Blend(first[x], second[x], t.weight);
+    BlendRows(first, second, t.weight, line, width);
   }
 }
 

@@ -24,7 +24,11 @@ class SharpScaler {
   // picture's size, 32 bits a pixel in the planned order, pitch in pixels).
   void Scale(const uint16_t* screen, int screenPitch, uint32_t* out, int outPitch);
 
-  int Width() const { return static_cast<int>(columns_.size()); }
+  // The same for the picture's rows [firstRow, firstRow + rowCount) only, written from the top of
+  // `out`: a screen scaled band by band, in order from row 0, gives exactly what Scale gives.
+  void ScaleRows(const uint16_t* screen, int screenPitch, int firstRow, int rowCount, uint32_t* out, int outPitch);
+
+  int Width() const { return static_cast<int>(columnFirst_.size()); }
   int Height() const { return static_cast<int>(rows_.size()); }
 
  private:
@@ -38,9 +42,15 @@ class SharpScaler {
   static std::vector<Tap> Taps(int outSize, int screenSize, int stepScale);
   const uint32_t* ScaledRow(const uint16_t* screen, int screenPitch, int row);
 
-  std::vector<Tap> columns_;
+  std::vector<uint16_t> columnFirst_;  // per output column, the screen pixel it copies
+  // The columns that blend two neighbouring screen pixels instead, as arrays side by side so
+  // that the blends are done together: which column, from which pixel, how much of the next.
+  std::vector<uint16_t> edgeColumn_;
+  std::vector<uint16_t> edgeFirst_;
+  std::vector<uint32_t> edgeWeight_;
+  std::vector<uint32_t> edgeLeft_;  // the two pixels of each edge, gathered for the current row
+  std::vector<uint32_t> edgeRight_;
   std::vector<Tap> rows_;
-  std::vector<uint32_t> rgb_;         // RGB565 -> XRGB8888, all 65536 values
   std::vector<uint32_t> screenRow_;   // one screen row in XRGB
   std::vector<uint32_t> scaledRows_;  // two screen rows scaled across, the two last asked for
   int cachedRow_[2] = {-1, -1};

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The display on one screen size: the mode menu judged by zepa_e2e_display_check (picture size,
 # centring, 4:3, the panel outlines where the scale puts them, hard edges), by default and with
-# --integer-scale, each in its own X server without a window manager and with openbox.
+# --integer-scale, each in its own X server without a window manager and with openbox; and once
+# more through OpenGL (SDL_RENDER_DRIVER=opengl), the path of a machine with a graphics driver,
+# which the game leaves when OpenGL is Xvfb's software rasterizer.
 #   display.sh SIZE GAME CHECK_TOOL ARTIFACT_ROOT
 # SIZE "window" instead runs the windowed case: --window opens a window of the largest whole
 # multiple of 640 x 480 that fits, F11 and Alt+Enter go fullscreen and back, a resized window
@@ -81,10 +83,15 @@ case_size() {
   for wm in none openbox; do
     e2e_start_x "$size"
     [ $wm = openbox ] && start_wm
-    for mode in sharp integer; do
-      if [ $mode = integer ]; then e2e_start_game "$E2E_GAME" -- --integer-scale; else e2e_start_game "$E2E_GAME"; fi
+    for mode in sharp integer opengl; do
+      [ $mode = opengl ] && [ $wm != none ] && continue
+      case $mode in
+        integer) e2e_start_game "$E2E_GAME" -- --integer-scale ;;
+        opengl) e2e_start_game "$E2E_GAME" SDL_RENDER_DRIVER=opengl ;;
+        *) e2e_start_game "$E2E_GAME" ;;
+      esac
       e2e_wait_window
-      wait_for_picture "the menu at $size, $mode scaling, window manager: $wm" $mode 10
+      wait_for_picture "the menu at $size, $mode scaling, window manager: $wm" ${mode/opengl/sharp} 10
       stop "$E2E_GAME_PID"
     done
     [ $wm = openbox ] && stop "$E2E_WM_PID"

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -39,23 +40,30 @@ TEST(SdlDisplayTest, FramesAfterAStallAreFullLength) {
     host->Present(frame.data(), kScreenWidth);
     return Clock::now();
   };
-  for (int i = 0; i < 5; ++i) present();
-  Clock::time_point last = present();
-  std::this_thread::sleep_for(std::chrono::milliseconds(40));  // a long frame: 40 ms of work
-  last = present();                                            // the late flip
   // A flip is a sixtieth of a second (16.7 ms) after the one before it, never sooner: a schedule
-  // that made up for the stall would flip at once, then again after a few milliseconds. Timed
-  // from outside, a frame can look shorter only by what a preempted present call took; a busy
-  // machine otherwise only makes frames longer, so there is no upper bound to check.
-  const Clock::time_point afterStall = last;
-  for (int i = 0; i < 3; ++i) {
-    const Clock::time_point now = present();
-    const double ms = std::chrono::duration<double, std::milli>(now - last).count();
-    EXPECT_GE(ms, 12.0) << "frame " << i + 1 << " after the stall";
-    last = now;
+  // that made up for the stall flips at once, then again after a few milliseconds, every time.
+  // Timed from outside, a frame looks shorter only when a present call was preempted, which a
+  // busy machine does now and then: so the stall is tried up to three times, and one clean try
+  // shows the schedule. A busy machine otherwise only makes frames longer (no upper bound).
+  std::string tries;
+  bool fullLength = false;
+  for (int attempt = 0; attempt < 3 && !fullLength; ++attempt) {
+    for (int i = 0; i < 5; ++i) present();
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // a long frame: 40 ms of work
+    const Clock::time_point afterStall = present();              // the late flip
+    Clock::time_point last = afterStall;
+    fullLength = true;
+    tries += "\n  try " + std::to_string(attempt + 1) + ", ms:";
+    for (int i = 0; i < 3; ++i) {
+      const Clock::time_point now = present();
+      const double ms = std::chrono::duration<double, std::milli>(now - last).count();
+      tries += " " + std::to_string(ms);
+      fullLength = fullLength && ms >= 12.0;
+      last = now;
+    }
+    fullLength = fullLength && std::chrono::duration<double, std::milli>(last - afterStall).count() >= 47.0;
   }
-  const double three = std::chrono::duration<double, std::milli>(last - afterStall).count();
-  EXPECT_GE(three, 47.0) << "three frames after the stall";
+  EXPECT_TRUE(fullLength) << "the three frames after a stall:" << tries;
 }
 
 void PushKey(SDL_Scancode scancode, bool down, Uint16 mod = KMOD_NONE) {

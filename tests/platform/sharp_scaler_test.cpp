@@ -164,5 +164,28 @@ TEST(SharpScalerTest, HalfSizeAveragesEachTwoByTwo) {
   }
 }
 
+TEST(SharpScalerTest, BandByBandIsTheWholePicture) {
+  // Bands that split blends between them, one-row bands, a band running past the bottom, and a
+  // second screen scaled with the same scaler (nothing kept from the first).
+  const std::vector<uint16_t> first = Screen(Stripes);
+  const std::vector<uint16_t> second = Screen(Pattern);
+  const int w = 1440;
+  const int h = 1080;
+  SharpScaler scaler;
+  scaler.Plan(w, h, 3);
+  std::vector<uint32_t> whole(static_cast<size_t>(w) * h);
+  std::vector<uint32_t> banded(whole.size());
+  for (const int bandRows : {1, 7, 64, 1000}) {
+    SCOPED_TRACE(testing::Message() << bandRows << " rows a band");
+    for (const auto* screen : {&first, &second}) {
+      scaler.Scale(screen->data(), kPitch, whole.data(), w);
+      for (int top = 0; top < h; top += bandRows) {
+        scaler.ScaleRows(screen->data(), kPitch, top, bandRows, banded.data() + static_cast<size_t>(top) * w, w);
+      }
+      ASSERT_EQ(banded, whole);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zepa
