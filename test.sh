@@ -19,6 +19,7 @@ jobs=$(nproc)
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DZEPA_WERROR=ON -DZEPA_BUILD_BENCH=ON >/dev/null
 cmake --build build-test -j"$jobs"
+ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 600
 
 # The sanitizer build, with clang: AddressSanitizer and UndefinedBehaviorSanitizer (array indexes
 # checked against their bounds, in structs too), the unit tests, the replays, a soak on a fresh
@@ -27,28 +28,7 @@ cmake --build build-test -j"$jobs"
 # Optimised a little (-O1), as AddressSanitizer advises: the checks stay, the tests run twice as fast.
 cmake -S . -B build-sanitize -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-gline-tables-only -O1" \
   -DZEPA_WERROR=ON -DZEPA_SANITIZE=address,undefined -DZEPA_BUILD_FUZZ=ON >/dev/null
-# It compiles while the first build's tests run, at the scheduler's idle priority: the end-to-end
-# cases mostly wait for frames and audio, and the compiler gets only the time that no test wants.
-# (In this session: a session of its own would be scheduled as a group beside this one and take
-# half the machine.) Its output is shown when it is done; it is stopped if the tests fail.
-chrt --idle 0 cmake --build build-sanitize -j"$jobs" >build-sanitize/build.log 2>&1 &
-sanitize_build=$!
-# Each process is held first, so that none starts another while the tree is taken down.
-stop_tree() {
-  kill -STOP "$1" 2>/dev/null || return 0
-  local child
-  for child in $(pgrep -P "$1"); do stop_tree "$child"; done
-  kill -TERM "$1" 2>/dev/null
-  kill -CONT "$1" 2>/dev/null || true
-}
-trap 'stop_tree "$sanitize_build"' EXIT
-ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 600
-build_status=0
-wait "$sanitize_build" || build_status=$?
-trap - EXIT
-cat build-sanitize/build.log
-[ "$build_status" -eq 0 ] || exit "$build_status"
-
+cmake --build build-sanitize -j"$jobs"
 bash tests/fuzz/run.sh 20 build-sanitize
 # The end-to-end cases set their own sanitizer options (tests/e2e/CMakeLists.txt), with the leak
 # suppressions of tests/e2e/lsan.supp. Left to the first build, where they already ran: cases that
