@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,13 @@ int OnXIoError(Display* display) {
 
 void InstallXErrorHandlers() {
 #ifdef ZEPA_HAVE_X11
+  // A write to a server that has gone would otherwise end the process by SIGPIPE, silently,
+  // before Xlib sees the lost connection and calls its handler. Left alone if already set.
+  struct sigaction pipe {};
+  if (sigaction(SIGPIPE, nullptr, &pipe) == 0 && pipe.sa_handler == SIG_DFL) {
+    pipe.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &pipe, nullptr);
+  }
   XSetErrorHandler(&OnXError);
   XSetIOErrorHandler(&OnXIoError);
 #endif
