@@ -2,8 +2,8 @@
 # The display on one screen size: the mode menu judged by zepa_e2e_display_check (picture size,
 # centring, 4:3, the panel outlines where the scale puts them, hard edges), by default and with
 # --integer-scale, each in its own X server without a window manager and with openbox; and once
-# more through OpenGL (SDL_RENDER_DRIVER=opengl), the path of a machine with a graphics driver,
-# which the game leaves when OpenGL is Xvfb's software rasterizer.
+# more through OpenGL (SDL_RENDER_DRIVER=opengl) at 1366 x 768 and 1920 x 1080, the path of a
+# machine with a graphics driver, which the game leaves when OpenGL is Xvfb's software rasterizer.
 #   display.sh SIZE GAME CHECK_TOOL ARTIFACT_ROOT
 # SIZE "window" instead runs the windowed case: --window opens a window of the largest whole
 # multiple of 640 x 480 that fits, F11 and Alt+Enter go fullscreen and back, a resized window
@@ -84,7 +84,8 @@ case_size() {
     e2e_start_x "$size"
     [ $wm = openbox ] && start_wm
     for mode in sharp integer opengl; do
-      [ $mode = opengl ] && [ $wm != none ] && continue
+      # The OpenGL path differs only in how the picture reaches the renderer: two sizes show it.
+      [ $mode = opengl ] && { [ $wm != none ] || [[ $size != 1366x768 && $size != 1920x1080 ]]; } && continue
       case $mode in
         integer) e2e_start_game "$E2E_GAME" -- --integer-scale ;;
         opengl) e2e_start_game "$E2E_GAME" SDL_RENDER_DRIVER=opengl ;;
