@@ -19,7 +19,10 @@ jobs=$(nproc)
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
   -DZEPA_WERROR=ON -DZEPA_BUILD_BENCH=ON >/dev/null
 cmake --build build-test -j"$jobs"
-ctest --test-dir build-test --output-on-failure -j"$jobs" --timeout 600
+# Twice as many cases as cores: many end-to-end cases spend their time waiting on the game's
+# 60 Hz frames and the X server (on two cores 68 s instead of 88 s, every case passing). The
+# sanitizer run below is busy on the processor and gains little from it.
+ctest --test-dir build-test --output-on-failure -j"$((jobs * 2))" --timeout 600
 
 # The sanitizer build, with clang: AddressSanitizer and UndefinedBehaviorSanitizer (array indexes
 # checked against their bounds, in structs too), the unit tests, the replays, a soak on a fresh
