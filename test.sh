@@ -37,8 +37,9 @@ bash tests/fuzz/run.sh 20 build-sanitize
 # suppressions of tests/e2e/lsan.supp. Left to the first build, where they already ran: cases that
 # repeat a path the sanitizers see elsewhere and only cost minutes at their speed (the two long
 # single-player replays with sound on and off, the screen sizes between the smallest, 1920 x 1080
-# and the window).
-slow_repeats='SoundAndReplays.*/single_|e2e_display_(640x480|800x600|1024x768|1280x1024|1366x768'
+# and the window), and the Debian package, whose game is the install tree's (e2e_install_tree
+# starts that one here) and whose apt-get and lintian the sanitizers do not see.
+slow_repeats='e2e_deb_package|SoundAndReplays.*/single_|e2e_display_(640x480|800x600|1024x768|1280x1024|1366x768'
 slow_repeats+='|1600x900|2560x1440|3840x2160)$'
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs" --timeout 900 -E "$slow_repeats"
