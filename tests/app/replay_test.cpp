@@ -23,11 +23,6 @@
 namespace zepa {
 namespace {
 
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A session on the headless host with scripted players (a BATTLE with both firing and thrusting),
 // recorded, over small pictures of the test's own.
 class RecordedSession : public ::testing::Test {
@@ -159,7 +154,7 @@ TEST_F(RecordedSession, AGameThatAsksForSomethingElseIsOutOfStep) {
 
 TEST_F(RecordedSession, ARecordingCutShortVerifiesAsFarAsItGoes) {
   Record(300);
-  std::vector<uint8_t> bytes = ReadBytes(path_);
+  std::vector<uint8_t> bytes = test::ReadFile(path_);
   // Cut in the middle: keep whole records only by cutting just before a frame tag.
   size_t cut = bytes.size() / 2;
   while (bytes[cut] != 'F') ++cut;
@@ -221,7 +216,7 @@ TEST_F(RecordedSession, ASessionWithJoysticksPlaysBackInStep) {
 
 TEST_F(RecordedSession, TenMinutesOfPlayFitWellUnderAMegabyte) {
   Record(36000);
-  EXPECT_LT(ReadBytes(path_).size(), 1u << 20);
+  EXPECT_LT(test::ReadFile(path_).size(), 1u << 20);
 }
 
 // What is refused, and the one line that says why.
@@ -242,7 +237,7 @@ TEST(ReplayFile, RefusesWhatItCannotPlay) {
     writer.Frame();
     writer.End(0);
     writer.Close();
-    good = ReadBytes(path);
+    good = test::ReadFile(path);
   }
   auto with = [&](size_t at, uint8_t value) {
     std::vector<uint8_t> b = good;

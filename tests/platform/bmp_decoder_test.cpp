@@ -84,11 +84,6 @@ std::vector<uint8_t> PackedBmp(int width, int height, int bits, uint32_t (*value
   return file;
 }
 
-std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(BmpDecoderTest, GivesSdlsPixelsForEveryPictureBothRead) {
   struct Case {
     std::string name;
@@ -96,7 +91,7 @@ TEST(BmpDecoderTest, GivesSdlsPixelsForEveryPictureBothRead) {
   };
   std::vector<Case> cases;
   for (const auto& entry : std::filesystem::directory_iterator(ZEPA_FUZZ_CORPUS_DIR)) {
-    cases.push_back({entry.path().filename().string(), ReadAll(entry.path())});
+    cases.push_back({entry.path().filename().string(), test::ReadFile(entry.path())});
   }
   ASSERT_GE(cases.size(), 19u);
   const auto identity = [](uint32_t i) { return i; };
@@ -113,8 +108,8 @@ TEST(BmpDecoderTest, GivesSdlsPixelsForEveryPictureBothRead) {
       {"32-bit B-G-R masks in a V5 header", PackedBmp(64, 64, 32, spread, {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, 124)});
   cases.push_back({"32-bit 10-10-10 masks in a V4 header",
                    PackedBmp(64, 64, 32, spread, {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000}, 108)});
-  cases.push_back({"the game's background", ReadAll(std::filesystem::path(ZEPA_ASSETS_DIR) / "back.bmp")});
-  cases.push_back({"the game's sheet", ReadAll(std::filesystem::path(ZEPA_ASSETS_DIR) / "chr.bmp")});
+  cases.push_back({"the game's background", test::ReadFile(std::filesystem::path(ZEPA_ASSETS_DIR) / "back.bmp")});
+  cases.push_back({"the game's sheet", test::ReadFile(std::filesystem::path(ZEPA_ASSETS_DIR) / "chr.bmp")});
   int compared = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,7 +163,7 @@ TEST(BmpDecoderTest, TheIconKeepsItsTransparency) {
     EXPECT_EQ(icon.pixels[0], c.even);
     EXPECT_EQ(icon.pixels[1], c.odd);
   }
-  const std::vector<uint8_t> real = ReadAll(std::filesystem::path(ZEPA_ASSETS_DIR) / "icon.bmp");
+  const std::vector<uint8_t> real = test::ReadFile(std::filesystem::path(ZEPA_ASSETS_DIR) / "icon.bmp");
   const ArgbPicture icon = DecodeIconBmp(real.data(), real.size(), "icon.bmp");
   EXPECT_EQ(icon.width, 64);
   EXPECT_EQ(icon.pixels[0] >> 24, 0u) << "the icon's corner is transparent";

@@ -19,6 +19,7 @@
 #include "png_writer.h"
 #include "replay_check.h"
 #include "scripted_run.h"
+#include "support/test_support.h"
 
 namespace zepa {
 namespace {
@@ -81,11 +82,6 @@ struct Golden {
 
 class GoldenFrames : public ::testing::TestWithParam<Golden> {};
 
-std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST_P(GoldenFrames, MatchPixelForPixel) {
   const Golden& golden = GetParam();
   const Replay replay = LoadCommitted(golden.replay);
@@ -101,7 +97,7 @@ TEST_P(GoldenFrames, MatchPixelForPixel) {
     tools::WriteBytes(path.string(), tools::EncodePng(actual.width, actual.height, actual.rgb));
     GTEST_SKIP() << "rewrote " << path;
   }
-  const test::PngImage expected = test::DecodePng(ReadAll(path));
+  const test::PngImage expected = test::DecodePng(test::ReadFile(path));
   ASSERT_EQ(expected.width, actual.width);
   ASSERT_EQ(expected.height, actual.height);
   size_t differing = 0;

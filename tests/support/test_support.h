@@ -22,6 +22,8 @@ void Put32(std::vector<uint8_t>& b, uint32_t v);
 // A 24-bit BMP of the given size; pixel(x, y) gives red, green, blue packed as 0xRRGGBB.
 std::vector<uint8_t> MakeBmp24(int width, int height, const std::function<uint32_t(int, int)>& pixel);
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+// A whole file's bytes; empty when it cannot be read.
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
 
 // Test pictures whose every pixel tells where it came from: the background pixel at (x, y) and the
 // sheet pixel at (x, y) have distinct, predictable RGB565 values (see SheetPixel565/BackPixel565).

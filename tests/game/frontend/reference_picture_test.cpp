@@ -19,17 +19,13 @@
 #include "png_reader.h"
 #include "png_writer.h"
 #include "scripted_run.h"
+#include "support/test_support.h"
 
 namespace zepa::test {
 namespace {
 
 const std::filesystem::path kReference =
     std::filesystem::path(ZEPA_FRONTEND_TEST_DIR) / "reference" / "mode_menu_first_frame.png";
-
-std::vector<uint8_t> ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Start-up with the real pictures, up to the first frame the mode menu shows; as a 24-bit display
 // shows it (every RGB565 colour has its own 24-bit colour, so nothing is lost).
@@ -67,7 +63,7 @@ TEST(ReferencePictureTest, FirstModeMenuFrameWithTheRealArt) {
       "\nIf the change is deliberate, rewrite the reference with ZEPA_UPDATE_REFERENCE=1 (see the top of "
       "reference_picture_test.cpp).";
   ASSERT_TRUE(std::filesystem::exists(kReference)) << kReference << " is missing." << howToUpdate;
-  const PngImage expected = DecodePng(ReadAll(kReference));
+  const PngImage expected = DecodePng(ReadFile(kReference));
   ASSERT_EQ(expected.width, kScreenWidth);
   ASSERT_EQ(expected.height, kScreenHeight);
 
