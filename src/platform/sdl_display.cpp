@@ -27,14 +27,18 @@ SDL_Rect DisplayBounds(int displayIndex) {
   return bounds;
 }
 
+// SDL's "opengl" and "opengles2" renderers.
+bool IsOpenGl(const SDL_RendererInfo& info) {
+  return info.name != nullptr && std::string_view(info.name).substr(0, 6) == "opengl";
+}
+
 // Mesa's software rasterizers (as on a machine or virtual machine without a graphics driver, and
 // under Xvfb) put every frame through their pipeline on all cores: well over a core at 60 Hz for
 // one quad. SDL's own software renderer onto the window's shared-memory image presents the same
 // picture for a small part of that.
 bool RastersOnProcessor(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr) return false;
-  if (std::string_view(info.name).substr(0, 6) != "opengl") return false;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !IsOpenGl(info)) return false;
   using GetString = const GLubyte*(APIENTRY*)(GLenum);
   const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
   const GLubyte* name = getString != nullptr ? getString(GL_RENDERER) : nullptr;
@@ -129,7 +133,7 @@ void SdlHost::FollowOutputSize() {
   drawsOnProcessor_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   if (layout_.smoothStep || (drawsOnProcessor_ && layout_.picture.w > 0)) {
     // OpenGL renderers take red-first pixels as they are; others are given SDL's usual order.
-    const bool openGl = info.name != nullptr && std::string_view(info.name).substr(0, 6) == "opengl";
+    const bool openGl = IsOpenGl(info);
     pictureTexture_.reset(SDL_CreateTexture(renderer_.get(), openGl ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_RGB888,
                                             drawsOnProcessor_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
                                             layout_.picture.w, layout_.picture.h));
@@ -165,10 +169,10 @@ void SdlHost::Present(const uint16_t* pixels, int pitchPixels) {
   if (!renderer_) return;
   FollowOutputSize();
   SDL_Texture* shown = texture_.get();
-  void* locked = nullptr;
-  int lockedPitch = 0;
   if (pictureTexture_ && drawsOnProcessor_) {
     // A software renderer's texture is plain memory: scaled straight into it.
+    void* locked = nullptr;
+    int lockedPitch = 0;
     if (SDL_LockTexture(pictureTexture_.get(), nullptr, &locked, &lockedPitch) != 0) Fail("Cannot update the screen");
     scaler_.Scale(pixels, pitchPixels, static_cast<uint32_t*>(locked),
                   lockedPitch / static_cast<int>(sizeof(uint32_t)));
