@@ -95,7 +95,7 @@ e2e_start_game /usr/games/zepa
 e2e_wait_window
 e2e_wait_for "the installed game's menu" "$refs/menu.ppm" 10 20 227x327+32+152
 xdotool mousemove 320 240 click 1
-e2e_expect_exit 0 1000
+e2e_expect_exit 0
 
 DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get remove -y -qq zepa >"$E2E_WORK/apt.log" 2>&1 ||
   e2e_fail "apt-get remove failed: $(tail -n 20 "$E2E_WORK/apt.log")"

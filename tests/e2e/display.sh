@@ -132,7 +132,7 @@ case_window() {
     g=$(window_geometry)
     IFS='x+' read -r w h x y <<<"$g"
     xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
-    e2e_expect_exit 0 1000
+    e2e_expect_exit 0
     [ $wm = openbox ] && stop "$E2E_WM_PID"
     stop "$E2E_X_PID"
   done

@@ -148,7 +148,7 @@ case_click() {
   start
   wait_for_menu
   xdotool click 1
-  e2e_expect_exit 0 1000
+  e2e_expect_exit 0
 }
 
 case_alt_f4() {
@@ -157,7 +157,7 @@ case_alt_f4() {
   e2e_hold F4 0.3
   e2e_game_running || e2e_fail "F4 alone ended the game"
   xdotool keydown Alt_L keydown F4
-  e2e_expect_exit 0 1000
+  e2e_expect_exit 0
   xdotool keyup F4 keyup Alt_L
 }
 
@@ -166,7 +166,7 @@ case_close() {
   start
   wait_for_menu
   "$close_tool" "$E2E_WINDOW" || e2e_fail "cannot send the close request"
-  e2e_expect_exit 0 1000
+  e2e_expect_exit 0
 }
 
 # A recorded session watched in the window: it plays by itself at its own pace, the keyboard
@@ -179,7 +179,7 @@ case_replay() {
   e2e_hold Down 0.05
   e2e_hold slash 0.05
   e2e_wait_for "the recorded session on the option screen" "$refs/option-open.ppm" 8 20 "${option_still_player1[@]}"
-  e2e_expect_exit 0 8000
+  e2e_expect_exit 0 12000
   grep -q "out of step" "$E2E_WORK/game.log" && e2e_fail "the replay went out of step: $(cat "$E2E_WORK/game.log")"
   return 0
 }
@@ -198,7 +198,7 @@ case_no_audio() {
   grep -q "サウンドデバイスが使用中のため終了します The sound device could not be opened: ." "$E2E_WORK/game.log" ||
     e2e_fail "no English line about the sound device: $(cat "$E2E_WORK/game.log")"
   [ "$(e2e_diff "$E2E_SHOT" "$refs/menu.ppm" "${menu_still_single[0]}")" -gt 1000 ] || e2e_fail "the menu was on the screen behind the message"
-  e2e_expect_exit nonzero 2000
+  e2e_expect_exit nonzero
   [ ! -e "$E2E_WORK/game-window" ] || e2e_fail "the game window appeared"
   [ -z "$(e2e_message_box)" ] || e2e_fail "the message box is still on the screen"
 }
@@ -251,7 +251,7 @@ case_icons() {
       [[ $(xprop -id "$E2E_WINDOW" _NET_WM_ICON 2>&1) != *"Icon ("* ]] || e2e_fail "an icon was set from $icon"
     fi
     xdotool mousemove 320 240 click 1
-    e2e_expect_exit 0 2000
+    e2e_expect_exit 0
   done
 }
 
@@ -280,7 +280,7 @@ case_no_display() {
     sleep 1
     e2e_game_running || e2e_fail "SDL_VIDEODRIVER=$driver: the game did not run: $(cat "$E2E_WORK/game.log")"
     kill -TERM "$E2E_GAME_PID"
-    e2e_expect_exit 0 2000
+    e2e_expect_exit 0
   done
 }
 
@@ -313,8 +313,8 @@ case_box_signals() {
     child=$(children_of "$E2E_GAME_PID")
     [ -n "$child" ] || e2e_log "the box has no child process of its own"
     kill -"$signal" "$E2E_GAME_PID"
-    e2e_expect_exit nonzero 1000
-    deadline=$((SECONDS + 2))
+    e2e_expect_exit nonzero
+    deadline=$((SECONDS + 5))
     while [ -n "$(e2e_message_box)" ] || { [ -n "$child" ] && alive "$child"; }; do
       [ $SECONDS -le $deadline ] || e2e_fail "SIG$signal: the message box (process ${child:-?}) outlived the game"
       sleep 0.05
@@ -328,7 +328,7 @@ case_x_lost() {
   start
   wait_for_menu
   kill -9 "${E2E_PIDS[0]}"
-  e2e_expect_exit 1 3000
+  e2e_expect_exit 1
   grep -q '^Zepa: lost the connection to the X server' "$E2E_WORK/game.log" || e2e_fail "no report of the lost connection: $(cat "$E2E_WORK/game.log")"
   ! grep -q 'XIO' "$E2E_WORK/game.log" || e2e_fail "Xlib's own text came: $(cat "$E2E_WORK/game.log")"
 }
@@ -358,7 +358,7 @@ case_config() {
   grep -qxF "zepa: $file:2: unknown key 'windw'; line ignored" "$E2E_WORK/game.log" ||
     e2e_fail "no warning about line 2 on stderr: $(cat "$E2E_WORK/game.log")"
   xdotool click 1
-  e2e_expect_exit 0 1000
+  e2e_expect_exit 0
 
   rm "$file"
   mkfifo "$file"
@@ -368,7 +368,7 @@ case_config() {
   grep -qxF "zepa: $file: is not a regular file; ignored" "$E2E_WORK/game.log" ||
     e2e_fail "no warning about the pipe on stderr: $(cat "$E2E_WORK/game.log")"
   xdotool mousemove 320 240 click 1
-  e2e_expect_exit 0 1000
+  e2e_expect_exit 0
 }
 
 # --- Sound: the game writes what it plays to $E2E_WORK/audio.raw, 16-bit stereo at 44.1 kHz, in

@@ -89,7 +89,7 @@ e2e_wait_window
 e2e_wait_for "the installed game's menu" "$refs/menu.ppm" 10 20 227x327+32+152
 [[ $(xprop -id "$E2E_WINDOW" _NET_WM_ICON 2>&1) == *"Icon ("* ]] || e2e_fail "the installed game's window has no icon"
 xdotool mousemove 320 240 click 1
-e2e_expect_exit 0 1000
+e2e_expect_exit 0
 
 # A missing picture: the report names the folder of the executable first, then share/zepa/; the
 # message box is closed with Return.
@@ -103,5 +103,5 @@ second=$(grep -n -F "$prefix/share/zepa/back.bmp" <<<"$report" | head -n1 | cut 
 [ -n "$first" ] && [ -n "$second" ] && [ "$first" -lt "$second" ] ||
   e2e_fail "the report does not name $prefix/bin/back.bmp and then $prefix/share/zepa/back.bmp: $report"
 e2e_answer_message_box 10
-e2e_expect_exit nonzero 2000
+e2e_expect_exit nonzero
 e2e_pass

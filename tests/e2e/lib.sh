@@ -168,12 +168,20 @@ e2e_hold() {
   xdotool keydown "$1" sleep "$2" keyup "$1"
 }
 
-# Waits for the game to end with STATUS (a number, or "nonzero") within MILLISECONDS of the call.
+# How long "at once" may take when seen from outside. The game itself ends within a frame; the
+# rest is the kernel ending the process and this shell noticing, which on a machine running the
+# whole suite side by side has been seen to take over a second. A game that does not end at all
+# still fails.
+E2E_PROMPT_MS=4000
+
+# Waits for the game to end with STATUS (a number, or "nonzero") within MILLISECONDS of the call
+# (E2E_PROMPT_MS unless given). The loop forks nothing but its sleep, so that a busy machine does
+# not stretch it further.
 e2e_expect_exit() {
-  local expected=$1 limit_ms=$2 start=$EPOCHREALTIME elapsed_ms status
+  local expected=$1 limit_us=$((${2:-$E2E_PROMPT_MS} * 1000)) start=${EPOCHREALTIME/./} elapsed_ms status
   while e2e_game_running; do
-    elapsed_ms=$(e2e_ms_since "$start")
-    [ "$elapsed_ms" -gt "$limit_ms" ] && e2e_fail "the game was still running ${limit_ms} ms later"
+    [ $((10#${EPOCHREALTIME/./} - 10#$start)) -gt "$limit_us" ] &&
+      e2e_fail "the game was still running $((limit_us / 1000)) ms later"
     sleep 0.02
   done
   wait "$E2E_GAME_PID"
