@@ -16,8 +16,6 @@
 namespace zepa {
 namespace {
 
-const std::filesystem::path kReplays = ZEPA_REPLAYS_DIR;
-
 struct WatchedRun {
   // The random draws made up to each frame, and every fourth frame's pixels too.
   std::vector<uint64_t> frames;
@@ -56,7 +54,7 @@ class SoundAndReplays : public ::testing::TestWithParam<const char*> {};
 TEST_P(SoundAndReplays, ShowTheSameFramesWithSoundOnOffOrFailing) {
   Replay replay;
   std::string error;
-  ASSERT_TRUE(LoadReplay((kReplays / GetParam()).string(), replay, error)) << error;
+  ASSERT_TRUE(LoadReplay((std::filesystem::path(ZEPA_REPLAYS_DIR) / GetParam()).string(), replay, error)) << error;
   const WatchedRun on = Watch(replay, Audio::kOn);
   const WatchedRun off = Watch(replay, Audio::kOff);
   const WatchedRun failing = Watch(replay, Audio::kFailing);

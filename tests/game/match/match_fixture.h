@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "game/match/match.h"
 #include "game/match/match_steps.h"
 #include "support/test_support.h"
 
 namespace zepa::test {
+
+// Where the four units of a settled full tower rest, from the bottom up.
+constexpr std::array<double, 4> kRestY = {420, 388, 356, 324};
 
 class MatchTest : public ::testing::Test {
  protected:

@@ -10,8 +10,6 @@
 namespace zepa::test {
 namespace {
 
-constexpr std::array<double, 4> kRestY = {420, 388, 356, 324};
-
 void ExpectAtRest(const PlayerState& player) {
   ASSERT_EQ(player.topUnit, 3);
   for (int j = 0; j <= 3; ++j) {

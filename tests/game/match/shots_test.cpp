@@ -85,7 +85,6 @@ constexpr SelectionCase kSelectionCases[] = {
 };
 
 TEST_F(ShotTest, SelectionAfterAHit) {
-  constexpr double kRestY[] = {420, 388, 356, 324};
   for (const SelectionCase& c : kSelectionCases) {
     SCOPED_TRACE(testing::Message() << "selected " << c.selected << ", unit " << c.hit << " hit");
     SetUpMatch(p.match, frame, p.input);
