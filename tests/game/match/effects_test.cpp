@@ -80,6 +80,35 @@ TEST_F(EffectTest, ParticleCountAndSizeByAge) {
   }
 }
 
+// Worked by hand from the rule: dx = floor(x) - age sin(b) + 20 and
+// dy = floor(y) - 2 (age + floor(5 r1)) + ((age + b) / 5)^2, each to the nearest pixel;
+// size 78 - floor(1.5 age).
+struct PlaceCase {
+  double x, y;
+  int16_t age;
+  int b;
+  double r1;
+  int dx, dy, size;
+};
+constexpr PlaceCase kPlaces[] = {
+    {300.7, 200.9, 10, 0, 0.0, 320, 184, 63},  // the effect's place is taken whole
+    {300, 200, 3, 2, 0.5, 317, 191, 74},       // 317.27: rounded down
+    {300, 200, 5, 1, 0.0, 316, 191, 71},       // 315.79 and 191.44
+    {300, 200, 10, 3, 0.0, 319, 187, 63},      // 318.59 and 186.76: both rounded up
+    {300, 200, 20, 4, 0.99, 335, 175, 48},     // sin(4) < 0: drifts right; lift 8
+    {300, 200, 49, 11, 0.2, 369, 244, 5},      // the last particle of the last frame
+};
+
+TEST_F(EffectTest, ParticlePlaceAndSize) {
+  for (const PlaceCase& c : kPlaces) {
+    SCOPED_TRACE(testing::Message() << "age " << c.age << ", particle " << c.b);
+    const Particle particle = EffectParticle(Effect{c.x, c.y, c.age, kTrue}, c.b, c.r1, 0, 0);
+    EXPECT_EQ(particle.x, c.dx);
+    EXPECT_EQ(particle.y, c.dy);
+    EXPECT_EQ(particle.size, c.size);
+  }
+}
+
 TEST_F(EffectTest, ParticlesRiseByARandomLiftAndFlickerBetweenFourCells) {
   const Effect effect{300, 200, 10, kTrue};
   // Lift 0, 2, 4, 6 or 8 from the first number; the cell from the other two.
