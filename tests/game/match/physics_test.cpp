@@ -1,7 +1,6 @@
 // Controls and tower physics: stacking, thrust, selection and firing.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <vector>
 
