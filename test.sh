@@ -12,7 +12,7 @@ need_packages g++ cmake make libsdl2-dev libx11-dev libsdl2-mixer-dev libfluidsy
 # The end-to-end suite reads window geometry and properties, needs fonts for message boxes and
 # lists the game's child processes; the desktop entry, the metainfo, the manual page and the
 # package are checked by their own tools.
-need_packages x11-utils xfonts-base procps desktop-file-utils appstream groff-base man-db lintian
+need_packages x11-utils xfonts-base openbox procps desktop-file-utils appstream groff-base man-db lintian
 jobs=$(nproc)
 
 # Line tables are all the debug information a failing test's backtrace needs, and they build faster.
