@@ -7,7 +7,7 @@
 // matches played, and stops at the first broken rule with a message that says which.
 //
 //   zepa_simulate [--match-frames N] [--seconds T] [--seed S] [--assets DIR] [--progress T]
-//   zepa_simulate --verify FILE [--assets DIR]
+//   zepa_simulate --verify FILE [--assets DIR] [--frame-hashes OUT]
 //
 //   --match-frames N  stop once N match frames have been checked (default 1000000; 0: no limit)
 //   --seconds T       stop after T seconds of wall time as well (default: no limit)
@@ -19,6 +19,9 @@
 //   --verify FILE     instead of a soak: replay a recorded session (zepa --record FILE) headless as
 //                     fast as it goes and stop at the first checkpoint whose tables differ, naming
 //                     the frame and the table
+//   --frame-hashes OUT with --verify: write one line per presented frame to OUT, its number, a
+//                     hash of its pixels and the effects heard so far, so that two builds can be
+//                     shown to present the same session alike (diff the two files)
 //
 // CI runs it through ctest with a bounded budget, in the normal and the sanitizer builds. For a
 // long run by hand, for example four hours on a fresh seed in the sanitizer build:
@@ -68,6 +71,7 @@ struct Options {
   std::string assets = ZEPA_SIMULATE_ASSETS;
   double progress = 60;
   std::string verify;
+  std::string frameHashes;
 };
 
 bool ParseNumber(std::string_view text, double& value) {
@@ -87,6 +91,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.assets = std::string(value);
     } else if (name == "--verify") {
       options.verify = std::string(value);
+    } else if (name == "--frame-hashes") {
+      options.frameHashes = std::string(value);
     } else if (name == "--seed" && value == "random") {
       // A fresh seed each run: ctest's soak walks a new path every time and prints the seed.
       options.seed = std::random_device{}() ^ static_cast<uint64_t>(Clock::now().time_since_epoch().count());
@@ -236,8 +242,31 @@ int Verify(const Options& options) {
     std::fprintf(stderr, "zepa_simulate: %s\n", error.c_str());
     return 1;
   }
+  std::FILE* hashes = nullptr;
+  if (!options.frameHashes.empty()) {
+    hashes = std::fopen(options.frameHashes.c_str(), "w");
+    if (hashes == nullptr) {
+      std::fprintf(stderr, "zepa_simulate: cannot write %s\n", options.frameHashes.c_str());
+      return 1;
+    }
+  }
+  ReplayFrameHook hook;
+  if (hashes != nullptr) {
+    hook = [hashes](uint64_t frame, const HeadlessHost& host, const Program&) {
+      uint64_t hash = 0xCBF29CE484222325u;
+      for (const uint16_t pixel : host.LastFrame()) hash = (hash ^ pixel) * 0x100000001B3u;
+      // The effects heard up to the flip before this one, in order.
+      uint64_t heardHash = 0xCBF29CE484222325u;
+      for (const int slot : host.Sounds().PlayedEffects())
+        heardHash = (heardHash ^ static_cast<uint64_t>(slot)) * 0x100000001B3u;
+      std::fprintf(hashes, "%llu %016llx %zu %016llx\n", static_cast<unsigned long long>(frame),
+                   static_cast<unsigned long long>(hash), host.Sounds().PlayedEffects().size(),
+                   static_cast<unsigned long long>(heardHash));
+    };
+  }
   const auto start = Clock::now();
-  const ReplayCheck check = CheckReplay(replay, options.assets);
+  const ReplayCheck check = CheckReplay(replay, options.assets, hook);
+  if (hashes != nullptr) std::fclose(hashes);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (!check.Passed()) {
     std::fprintf(stderr, "zepa_simulate: %s: out of step at %s\n", options.verify.c_str(),
@@ -259,7 +288,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: zepa_simulate [--match-frames N] [--seconds T] [--seed S] [--assets DIR] [--progress T]\n"
-                 "       zepa_simulate --verify FILE [--assets DIR]\n");
+                 "       zepa_simulate --verify FILE [--assets DIR] [--frame-hashes OUT]\n");
     return 2;
   }
   if (!options.verify.empty()) return Verify(options);
