@@ -19,6 +19,10 @@
 //   --verify FILE     instead of a soak: replay a recorded session (zepa --record FILE) headless as
 //                     fast as it goes and stop at the first checkpoint whose tables differ, naming
 //                     the frame and the table
+//   --rewrite-checkpoints FILE
+//                     instead of a soak: write the checkpoints of a recorded session again from
+//                     its recorded input, in place, with the current format version; for when what
+//                     the checksums cover changes (see tests/replays/README.md)
 //   --frame-hashes OUT with --verify: write one line per presented frame to OUT, its number, a
 //                     hash of its pixels and the effects heard so far, so that two builds can be
 //                     shown to present the same session alike (diff the two files)
@@ -49,6 +53,7 @@
 
 #include "app/form1.h"
 #include "app/program.h"
+#include "checkpoint_rewrite.h"
 #include "driver.h"
 #include "invariants.h"
 #include "platform/headless_host.h"
@@ -72,6 +77,7 @@ struct Options {
   double progress = 60;
   std::string verify;
   std::string frameHashes;
+  std::string rewrite;
 };
 
 bool ParseNumber(std::string_view text, double& value) {
@@ -91,6 +97,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.assets = std::string(value);
     } else if (name == "--verify") {
       options.verify = std::string(value);
+    } else if (name == "--rewrite-checkpoints") {
+      options.rewrite = std::string(value);
     } else if (name == "--frame-hashes") {
       options.frameHashes = std::string(value);
     } else if (name == "--seed" && value == "random") {
@@ -281,6 +289,19 @@ int Verify(const Options& options) {
   return 0;
 }
 
+int Rewrite(const Options& options) {
+  CheckpointRewrite result;
+  std::string error;
+  if (!RewriteCheckpoints(options.rewrite, options.assets, result, error)) {
+    std::fprintf(stderr, "zepa_simulate: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("zepa_simulate: %s: %llu frames, %llu checkpoints written again, %llu of them changed\n",
+              options.rewrite.c_str(), static_cast<unsigned long long>(result.frames),
+              static_cast<unsigned long long>(result.checkpoints), static_cast<unsigned long long>(result.changed));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -288,10 +309,12 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: zepa_simulate [--match-frames N] [--seconds T] [--seed S] [--assets DIR] [--progress T]\n"
-                 "       zepa_simulate --verify FILE [--assets DIR] [--frame-hashes OUT]\n");
+                 "       zepa_simulate --verify FILE [--assets DIR] [--frame-hashes OUT]\n"
+                 "       zepa_simulate --rewrite-checkpoints FILE [--assets DIR]\n");
     return 2;
   }
   if (!options.verify.empty()) return Verify(options);
+  if (!options.rewrite.empty()) return Rewrite(options);
   Soak soak(options);
   return soak.Run();
 }
