@@ -49,6 +49,12 @@ Played Play(const std::string& file, uint64_t saveAt) {
         if (frame <= saveAt || frame > saveAt + kRerunFrames) return;
         // No menu frame in between: they all move the title, which a match never touches.
         EXPECT_EQ(p.frontEnd.TitleAngle[0], menus.TitleAngle[0]) << "frame " << frame << " is not a match frame";
+        // The session's rows are the input table's as the checkpoints see it, whose checksum covers them.
+        for (int d = 0; d < kDeviceRows; ++d) {
+          EXPECT_TRUE(
+              std::equal(p.input.InputState[d], p.input.InputState[d] + kControls, p.session.controls.InputState[d]))
+              << "row " << d << " at frame " << frame;
+        }
         PlayedFrame f{p.session.controls, p.session, host.LastFrame(), {}};
         // The flip shows the frame before it plays the frame's cues: they are still in the list.
         f.cues.assign(p.sound.Cues.cues.begin(), p.sound.Cues.cues.begin() + p.sound.Cues.count);
