@@ -259,7 +259,7 @@ TEST(ReplayFile, RefusesWhatItCannotPlay) {
   const Case cases[] = {
       {"empty", {}, "empty file"},
       {"foreign", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0}, "not a Zepa replay"},
-      {"wrong format", with(8, 9), "replay format 9, this game reads format 1"},
+      {"wrong format", with(8, 9), "replay format 9, this game reads format 2"},
       {"another game version", with(11, '0'), "recorded by Zepa 0"},
       {"unknown record", with(header, 'Q'), "damaged: unknown record at byte"},
       {"truncated", truncated, "damaged: truncated at byte"},

@@ -97,8 +97,10 @@ bool RewriteCheckpoints(const std::string& path, const std::string& assetsFolder
     });
   });
   const ReplayingHost::Outcome& outcome = replaying.Result();
-  if (!outcome.desync.empty() || !outcome.reachedEnd || sums.size() != at.size()) {
-    error = path + ": the session did not play back to its end (" + outcome.desync + ")";
+  // A recording cut short plays as far as it goes; one cut right after a checkpoint's frame lacks
+  // that checkpoint, and keeps lacking it.
+  if (!outcome.desync.empty() || sums.size() < at.size()) {
+    error = path + ": the session did not play back as recorded (" + outcome.desync + ")";
     return false;
   }
 
