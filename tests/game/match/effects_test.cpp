@@ -198,3 +198,29 @@ TEST_F(EffectTest, EntriesFrom21OnCarryIntoTheNextMatch) {
 
 }  // namespace
 }  // namespace zepa::test
+
+namespace zepa::test {
+namespace {
+
+// The rules move the session's generator past exactly the numbers the drawing then takes, with
+// every shot slot in flight and effects of every age, the last ones among them.
+TEST_F(EffectTest, TheDrawingTakesTheNumbersTheRulesSetAside) {
+  Settle();
+  for (const int k : {1, 2}) {
+    for (int i = 0; i < kFiringSlots; ++i) Fire(k, i, 200.0 + 20 * i, 20.0 + 30 * i);
+  }
+  for (int e = 0; e < kEffectSlots; ++e) match.Effects[e] = Effect{20.0 * e, 200, static_cast<int16_t>(e + 19), kTrue};
+  controls.PlayerDevice[2] = ComputerDevice;
+  for (int f = 0; f < 3; ++f) {
+    SCOPED_TRACE(f);
+    MatchStep step = MatchRules(session, cues);
+    ASSERT_EQ(step.outcome, MatchOutcome::kRunning);
+    EXPECT_NE(step.picture.random.Drawn(), random.Drawn());
+    DrawMatch(p.graphics, match, step.picture);
+    EXPECT_TRUE(step.picture.random == random);
+  }
+  EXPECT_EQ(match.Effects[30].active, kFalse) << "aged to its end with the rules";
+}
+
+}  // namespace
+}  // namespace zepa::test
