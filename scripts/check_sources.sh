@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Source rules that a compiler does not check: only src/platform talks to SDL, nothing below src/app
-# includes it, and the code keeps one format.
+# includes it, messages begin with the program's name, and the code keeps one format.
+#   scripts/check_sources.sh [SOURCE_ROOT]
 set -u
-cd "$(dirname "$0")/.."
+cd "${1:-$(dirname "$0")/..}"
 status=0
 sdl=$(grep -rnE '#\s*include\s*[<"]SDL' src --include='*.h' --include='*.cpp' | grep -v '^src/platform/')
 if [ -n "$sdl" ]; then
@@ -12,6 +13,12 @@ fi
 app=$(grep -rnE '#\s*include\s*"app/' src --include='*.h' --include='*.cpp' | grep -v '^src/app/')
 if [ -n "$app" ]; then
   echo "src/app is included from below it:"; echo "$app"; status=1
+fi
+# A message on the terminal begins "zepa: ", the program's name as a Unix tool gives it; "Zepa",
+# the window's and the message box's title, starts none.
+prefix=$(grep -rnE '"Zepa:|kAppTitle\) *\+ *": ' src tools --include='*.h' --include='*.cpp')
+if [ -n "$prefix" ]; then
+  echo "A message begins other than \"zepa: \":"; echo "$prefix"; status=1
 fi
 # Formatting follows .clang-format. Other releases of clang-format lay some lines out differently,
 # so the check runs with the release the style was settled with.

@@ -90,7 +90,7 @@ std::string Sound::FindFile(std::string_view name) const {
 }
 
 void Sound::Report(std::string_view what, const std::string& problem) {
-  host_.WriteError(std::string(kAppTitle) + ": " + std::string(what) + ": " + problem);
+  host_.WriteError("zepa: " + std::string(what) + ": " + problem);
 }
 
 }  // namespace zepa
