@@ -317,7 +317,7 @@ sub scan_cmake {
   my ($file, $text, $targets) = @_;
   $text =~ s/(^|[ \t])#[^\n]*/$1/g;
   while ($text =~ /\b(COMMAND|find_program\s*\(\s*\w+(?:\s+NAMES)?)\s+([^\s)"]+)/g) {
-    my ($what, $program) = ($1, $2);
+    my $program = $2;
     my $line = 1 + (substr($text, 0, $-[2]) =~ tr/\n//);
     next if $program =~ m{[\$/]} || $targets->{$program};
     push @found, [$file, $line, $program];

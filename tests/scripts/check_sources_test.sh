@@ -32,6 +32,16 @@ src/app/a.cpp|A message begins other than|void F() { std::fprintf(stderr, "Zepa:
 tools/t/a.cpp|A message begins other than|const char* kLine = "Zepa: cannot start";
 src/app/a.cpp|-|void F(Host& host) { host.WriteError("zepa: " + text); }
 src/app/a.cpp|-|void F(Host& host) { host.ShowMessageBox(text, kAppTitle); }
+src/game/match/a.cpp|Two random draws in one expression|const double r = random.Next() + random.Next();
+src/game/match/a.cpp|Two random draws in one expression|Place(random.Next(), m.random.NextBits());
+bench/a.cpp|Two random draws in one expression|const int total = DrawTower(g, random, 1) + DrawTower(g, random, 2);
+tools/t/a.cpp|Two random draws in one expression|Point p{rng.Next(), rng.Next()};
+src/game/match/a.cpp|-|const double r1 = random.Next();
+src/game/match/a.cpp|-|Spend(random, random.Next());
+src/game/match/a.cpp|-|const double q = fast ? random.Next() : 0.5 * random.Next();
+src/game/match/a.cpp|-|void Draw(Graphics& g, Random& random, int k) { DrawTower(g, random, k); }
+src/game/match/a.cpp|-|const bool both = Roll(random) > 0.5 && Roll(random) > 0.5;
+src/game/match/a.cpp|-|Note("random.Next() + random.Next()");  // random.Next() random.Next()
 src/game/a.cpp|SDL is included outside src/platform|#include <SDL.h>
 src/platform/a.cpp|-|#include <SDL.h>
 src/game/a.h|src/app is included from below it|#include "app/program.h"
