@@ -38,7 +38,7 @@ void Sound::CheckSoundDevice() {
   if (host_.OpenAudioDevice(reason)) return;
   graphics_.ReleaseDisplay();
   // Many players cannot read the game's own text, so the line says it in English too.
-  host_.WriteError(std::string(kSoundBusyMessage) + " The sound device could not be opened: " + reason);
+  host_.WriteError("zepa: " + std::string(kSoundBusyMessage) + " The sound device could not be opened: " + reason);
   host_.ShowMessageBox(kSoundBusyMessage, kAppTitle);
   host_.EndProcess(1);
 }

@@ -195,7 +195,7 @@ case_no_audio() {
   E2E_PIDS+=($!)
   e2e_answer_message_box 10
   # The line on the error stream says it in English too, with SDL's reason.
-  grep -q "サウンドデバイスが使用中のため終了します The sound device could not be opened: ." "$E2E_WORK/game.log" ||
+  grep -q "^zepa: サウンドデバイスが使用中のため終了します The sound device could not be opened: ." "$E2E_WORK/game.log" ||
     e2e_fail "no English line about the sound device: $(cat "$E2E_WORK/game.log")"
   [ "$(e2e_diff "$E2E_SHOT" "$refs/menu.ppm" "${menu_still_single[0]}")" -gt 1000 ] || e2e_fail "the menu was on the screen behind the message"
   e2e_expect_exit nonzero

@@ -80,7 +80,7 @@ TEST(SoundTest, ABusySoundDeviceEndsTheProgramWithItsMessageBeforeTheDisplayIsTa
   EXPECT_EQ(hp.host.MessageBoxes()[0], "Zepa: サウンドデバイスが使用中のため終了します");
   ASSERT_EQ(hp.host.Errors().size(), 1u);
   EXPECT_EQ(hp.host.Errors()[0],
-            "サウンドデバイスが使用中のため終了します The sound device could not be opened: no audio device");
+            "zepa: サウンドデバイスが使用中のため終了します The sound device could not be opened: no audio device");
   EXPECT_FALSE(Called(hp.host, "OpenDisplay"));
   EXPECT_FALSE(Called(hp.host, "ShowMainWindow"));
   EXPECT_FALSE(Called(hp.host, "ReleaseDisplay"));
