@@ -33,15 +33,7 @@ uint64_t InputSum(const Input& in) {
 
 uint64_t FrontEndSum(const FrontEndState& fe) {
   Hash h;
-  h.I16(fe.MenuCursor);
-  h.I16(fe.MoveCooldown);
-  h.I16(fe.ChoiceCooldown);
-  h.I16(fe.ScrollPhase);
-  for (const double v : fe.TitleAngle) h.F64(v);
-  for (const double v : fe.TitleLift) h.F64(v);
-  for (const std::string_view name : fe.DeviceName) h.Text(name);
-  h.I16(fe.PendingDevice1);
-  h.I16(fe.PendingDevice2);
+  Feed(h, fe);
   return h.Value();
 }
 
