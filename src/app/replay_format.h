@@ -36,7 +36,8 @@
 namespace zepa {
 
 inline constexpr char kReplayMagic[8] = {'Z', 'E', 'P', 'A', 'R', 'E', 'P', 'L'};
-// 2: the match checksum covers the frame locals and the landing mark.
+// 2: the match checksum covers the frame locals and the landing mark, the input checksum the
+// joysticks' own state.
 inline constexpr uint16_t kReplayFormatVersion = 2;
 inline constexpr uint16_t kCheckpointIntervalFrames = 60;
 // A replay is read whole before it plays; ten minutes of play take well under 1 MB.

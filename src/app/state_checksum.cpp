@@ -14,20 +14,7 @@ using Hash = StateHash;
 
 uint64_t InputSum(const Input& in) {
   Hash h;
-  for (const auto& row : in.InputState) {
-    for (const int16_t v : row) h.I16(v);
-  }
-  for (const int16_t v : in.PlayerDevice) h.I16(v);
-  h.I16(in.DeviceCount);
-  for (const auto& row : in.PreviousKeys) {
-    for (const int16_t v : row) h.I16(v);
-  }
-  h.I32(in.JoystickEvent);
-  for (const int16_t v : in.AxisPresent) h.I16(v);
-  // Only what the game copies from the last joystick read counts.
-  h.I32(in.JoystickState.x);
-  h.I32(in.JoystickState.y);
-  for (int b = 0; b < 3; ++b) h.Bytes(in.JoystickState.buttons[static_cast<size_t>(b)], 1);
+  in.Feed(h);
   return h.Value();
 }
 
