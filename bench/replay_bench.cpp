@@ -21,7 +21,7 @@ const zepa::Replay& TenMinuteSession(double& bytes) {
   if (replay.frames == 0) {
     std::string error;
     if (zepa::RecordScriptedSession(path.string(), ZEPA_ASSETS_DIR, kTenMinutesOfFrames, error) != 0 ||
-        !zepa::LoadReplay(path.string(), replay, error)) {
+        !zepa::LoadReplay(path.string(), zepa::kChecksumTables, replay, error)) {
       std::fprintf(stderr, "replay_bench: %s\n", error.c_str());
     }
     size = static_cast<double>(std::filesystem::file_size(path));

@@ -31,7 +31,7 @@ int Run(zepa::Host& host, const zepa::Options& options) {
   if (!options.replayFile.empty()) {
     Replay replay;
     std::string error;
-    if (!LoadReplay(options.replayFile, replay, error)) {
+    if (!LoadReplay(options.replayFile, kChecksumTables, replay, error)) {
       std::fprintf(stderr, "zepa: cannot play the replay %s\n", error.c_str());
       return 1;
     }

@@ -1,6 +1,10 @@
 // Reading and writing replay files.
 #include "app/replay_format.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -11,13 +15,14 @@ namespace zepa {
 
 namespace {
 
-// A cursor over the bytes that fails once and remembers where.
+// A cursor over the bytes that fails once and remembers where, and whether it ran out of bytes.
 class Reader {
  public:
-  explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  Reader(std::span<const uint8_t> bytes, size_t pos) : bytes_(bytes), pos_(pos) {}
 
   bool Ok() const { return error_.empty(); }
   bool AtEnd() const { return pos_ >= bytes_.size(); }
+  bool Truncated() const { return truncated_; }
   size_t Pos() const { return pos_; }
   size_t Remaining() const { return bytes_.size() - pos_; }
   const std::string& Error() const { return error_; }
@@ -29,7 +34,7 @@ class Reader {
   uint8_t Byte() {
     if (!Ok()) return 0;
     if (AtEnd()) {
-      Fail("truncated");
+      Truncate();
       return 0;
     }
     return bytes_[pos_++];
@@ -61,14 +66,15 @@ class Reader {
     return Ok() ? static_cast<int32_t>(v) : 0;
   }
 
-  std::string String() {
+  // A string's bytes, left where they are.
+  std::string_view StringView() {
     const uint64_t n = Count(kReplayMaxString, "text length");
     if (!Ok()) return {};
     if (n > Remaining()) {
-      Fail("truncated");
+      Truncate();
       return {};
     }
-    std::string s(reinterpret_cast<const char*>(bytes_.data() + pos_), n);
+    const std::string_view s(reinterpret_cast<const char*>(bytes_.data() + pos_), n);
     pos_ += n;
     return s;
   }
@@ -80,9 +86,15 @@ class Reader {
   }
 
  private:
+  void Truncate() {
+    Fail("truncated");
+    truncated_ = true;
+  }
+
   std::span<const uint8_t> bytes_;
-  size_t pos_ = 0;
+  size_t pos_;
   std::string error_;
+  bool truncated_ = false;
 };
 
 bool ParseHeader(Reader& in, Replay& replay, std::string& error) {
@@ -92,21 +104,25 @@ bool ParseHeader(Reader& in, Replay& replay, std::string& error) {
       return false;
     }
   }
-  const uint16_t version = static_cast<uint16_t>(in.Byte() | (in.Byte() << 8));
+  const uint8_t versionLow = in.Byte();
+  const uint8_t versionHigh = in.Byte();
+  const auto version = static_cast<uint16_t>(versionLow | (versionHigh << 8));
   if (in.Ok() && version != kReplayFormatVersion) {
     error =
         "replay format " + std::to_string(version) + ", this game reads format " + std::to_string(kReplayFormatVersion);
     return false;
   }
-  replay.gameVersion = in.String();
+  replay.gameVersion = std::string(in.StringView());
   if (in.Ok() && replay.gameVersion != ZEPA_VERSION) {
-    error = "recorded by Zepa " + replay.gameVersion + ", this is Zepa " ZEPA_VERSION;
+    error = "recorded by Zepa " + ShownText(replay.gameVersion) + ", this is Zepa " ZEPA_VERSION;
     return false;
   }
-  replay.checkpointInterval = static_cast<uint16_t>(in.Byte() | (in.Byte() << 8));
+  const uint8_t intervalLow = in.Byte();
+  const uint8_t intervalHigh = in.Byte();
+  replay.checkpointInterval = static_cast<uint16_t>(intervalLow | (intervalHigh << 8));
   if (in.Ok() && replay.checkpointInterval == 0) in.Fail("checkpoint interval 0");
   const uint8_t tables = in.Byte();
-  for (uint8_t t = 0; t < tables && in.Ok(); ++t) replay.tableNames.push_back(in.String());
+  for (uint8_t t = 0; t < tables && in.Ok(); ++t) replay.tableNames.emplace_back(in.StringView());
   if (!in.Ok()) {
     error = "damaged header: " + in.Error();
     return false;
@@ -114,46 +130,162 @@ bool ParseHeader(Reader& in, Replay& replay, std::string& error) {
   return true;
 }
 
-void ParseJoysticks(Reader& in, Replay& replay, ReplayRecord& record) {
-  // Every joystick takes at least five bytes, which bounds the count by the file.
-  const uint64_t n = in.Count(in.Remaining() / 5, "joystick count");
-  record.first = static_cast<uint32_t>(replay.joysticks.size());
-  record.count = static_cast<uint32_t>(n);
+// Every table the game checks, each once, and no other: a checkpoint whose tables cannot all be
+// compared would pass what it never checked.
+bool MatchTables(std::span<const std::string_view> tables, Replay& replay, std::string& error) {
+  std::vector<bool> seen(tables.size(), false);
+  for (const std::string& name : replay.tableNames) {
+    size_t slot = 0;
+    while (slot < tables.size() && tables[slot] != name) ++slot;
+    if (slot == tables.size()) {
+      error = "unknown table " + ShownText(name);
+      return false;
+    }
+    if (seen[slot]) {
+      error = "the table " + ShownText(name) + " twice";
+      return false;
+    }
+    seen[slot] = true;
+    replay.tableSlots.push_back(static_cast<uint8_t>(slot));
+  }
+  for (size_t slot = 0; slot < tables.size(); ++slot) {
+    if (!seen[slot]) {
+      error = "no table " + ShownText(tables[slot]);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reads an 'A' record's list into `out`, or only checks it when `out` is null.
+void ReadJoysticks(Reader& in, std::vector<HostJoystick>* out) {
+  const uint64_t n = in.Count(kReplayMaxJoysticks, "joystick count");
   for (uint64_t i = 0; i < n && in.Ok(); ++i) {
     HostJoystick joystick;
     joystick.slot = static_cast<int>(in.Count(kReplayMaxJoystickSlot, "joystick slot"));
-    in.String();  // a name the format keeps a place for; nothing reads it
-    joystick.productName = in.String();
+    in.StringView();  // a name the format keeps a place for; nothing reads it
+    const std::string_view product = in.StringView();
     const uint64_t axes = in.Count(kJoystickAxisSlots, "axis count");
     for (uint64_t a = 0; a < axes && in.Ok(); ++a) {
-      joystick.axisSlots.push_back(static_cast<int>(in.Count(kJoystickAxisSlots - 1, "axis slot")));
+      const auto axis = static_cast<int>(in.Count(kJoystickAxisSlots - 1, "axis slot"));
+      if (out != nullptr) joystick.axisSlots.push_back(axis);
     }
     joystick.dpadMovesStick = in.Byte() != 0;
-    replay.joysticks.push_back(std::move(joystick));
+    if (out != nullptr && in.Ok()) {
+      joystick.productName = std::string(product);
+      out->push_back(std::move(joystick));
+    }
   }
-}
-
-void ParseJoystickRead(Reader& in, Replay& replay, ReplayRecord& record,
-                       std::vector<HostJoystickReading>& lastReadings) {
-  const auto slot = static_cast<size_t>(in.Count(kReplayMaxJoystickSlot, "joystick slot"));
-  record.value = static_cast<int32_t>(slot);
-  record.extra = in.Byte() != 0 ? 1 : 0;
-  if (!in.Ok()) return;
-  if (lastReadings.size() <= slot) lastReadings.resize(slot + 1);
-  HostJoystickReading& reading = lastReadings[slot];
-  if (record.extra != 0 && in.Byte() != 0) {
-    for (int32_t& axis : reading.axes) axis = in.Svarint32();
-    for (int32_t& pov : reading.povs) pov = in.Svarint32();
-    for (uint8_t& button : reading.buttons) button = in.Byte();
-  }
-  record.first = static_cast<uint32_t>(replay.readings.size());
-  record.count = 1;
-  replay.readings.push_back(reading);
 }
 
 }  // namespace
 
-bool ParseReplay(std::span<const uint8_t> bytes, Replay& replay, std::string& error) {
+ReplayCursor::ReplayCursor(const Replay& replay) : replay_(&replay), pos_(replay.recordsBegin) {}
+
+bool ReplayCursor::Next(ReplayRecord& record) {
+  if (AtEnd()) return false;
+  std::string error;
+  bool cut = false;
+  if (!Decode(record, error, cut)) {
+    Finish();  // a checked replay never gets here
+    return false;
+  }
+  return true;
+}
+
+bool ReplayCursor::Decode(ReplayRecord& record, std::string& error, bool& cut) {
+  const std::span<const uint8_t> bytes(replay_->bytes.data(), replay_->recordsEnd);
+  Reader in(bytes, pos_);
+  record = ReplayRecord{};
+  record.tag = static_cast<ReplayTag>(in.Byte());
+  payload_ = in.Pos();
+  switch (record.tag) {
+    case ReplayTag::kKeyboard: {
+      const uint64_t n = in.Count(256, "key count");
+      for (uint64_t i = 0; i < n && in.Ok(); ++i) {
+        const uint8_t key = in.Byte();
+        const uint8_t state = in.Byte();
+        if (in.Ok()) keys_[key] = state;
+      }
+      break;
+    }
+    case ReplayTag::kJoysticksAttached:
+      ReadJoysticks(in, nullptr);
+      break;
+    case ReplayTag::kJoystickRead: {
+      readingSlot_ = static_cast<size_t>(in.Count(kReplayMaxJoystickSlot, "joystick slot"));
+      record.value = static_cast<int32_t>(readingSlot_);
+      record.extra = in.Byte() != 0 ? 1 : 0;
+      if (record.extra != 0 && in.Byte() != 0) {
+        HostJoystickReading reading;
+        for (int32_t& axis : reading.axes) axis = in.Svarint32();
+        for (int32_t& pov : reading.povs) pov = in.Svarint32();
+        for (uint8_t& button : reading.buttons) button = in.Byte();
+        if (in.Ok()) readings_[readingSlot_] = reading;
+      }
+      break;
+    }
+    case ReplayTag::kJoystickConnected:
+      record.value = static_cast<int32_t>(in.Count(kReplayMaxJoystickSlot, "joystick slot"));
+      record.extra = in.Byte() != 0 ? 1 : 0;
+      break;
+    case ReplayTag::kEventCreated:
+    case ReplayTag::kRefusal:
+    case ReplayTag::kEnd:
+      record.value = in.Svarint32();
+      break;
+    case ReplayTag::kWindowEvent:
+      record.value = in.Byte();
+      if (record.value > static_cast<int32_t>(WindowEventKind::kJoystickAttached)) in.Fail("unknown window event");
+      if (record.value == static_cast<int32_t>(WindowEventKind::kJoystick)) record.extra = in.Svarint32();
+      break;
+    case ReplayTag::kAudioDevice:
+      record.value = in.Byte() != 0 ? 1 : 0;
+      in.StringView();
+      break;
+    case ReplayTag::kFrame:
+      ++frames_;
+      break;
+    case ReplayTag::kCheckpoint:
+      if (frames_ == 0 || frames_ % replay_->checkpointInterval != 0) {
+        in.Fail("checkpoint out of place");
+        break;
+      }
+      for (size_t t = 0; t < replay_->tableNames.size() && in.Ok(); ++t) in.U64();
+      break;
+    default:
+      error = "unknown record at byte " + std::to_string(pos_);
+      return false;
+  }
+  if (!in.Ok()) {
+    cut = in.Truncated();
+    error = in.Error();
+    return false;
+  }
+  pos_ = in.Pos();
+  return true;
+}
+
+std::vector<HostJoystick> ReplayCursor::Joysticks() const {
+  Reader in(replay_->bytes, payload_);
+  std::vector<HostJoystick> joysticks;
+  ReadJoysticks(in, &joysticks);
+  return joysticks;
+}
+
+std::string ReplayCursor::Reason() const {
+  Reader in(replay_->bytes, payload_);
+  in.Byte();
+  return std::string(in.StringView());
+}
+
+uint64_t ReplayCursor::Checksum(size_t t) const {
+  Reader in(replay_->bytes, payload_ + 8 * t);
+  return in.U64();
+}
+
+bool ParseReplay(std::vector<uint8_t> bytes, std::span<const std::string_view> tables, Replay& replay,
+                 std::string& error) {
   replay = Replay{};
   if (bytes.empty()) {
     error = "empty file";
@@ -163,90 +295,45 @@ bool ParseReplay(std::span<const uint8_t> bytes, Replay& replay, std::string& er
     error = "larger than " + std::to_string(kReplayMaxBytes >> 20) + " MB";
     return false;
   }
-  Reader in(bytes);
-  if (!ParseHeader(in, replay, error)) return false;
-  std::vector<HostJoystickReading> lastReadings;
-  bool ended = false;
-  while (!in.AtEnd() && in.Ok()) {
-    if (ended) {
-      in.Fail("records after the end of the session");
+  replay.bytes = std::move(bytes);
+  Reader header(replay.bytes, 0);
+  if (!ParseHeader(header, replay, error) || !MatchTables(tables, replay, error)) return false;
+  replay.recordsBegin = header.Pos();
+  replay.recordsEnd = replay.bytes.size();
+  ReplayCursor cursor(replay);
+  ReplayRecord record;
+  while (!cursor.AtEnd()) {
+    if (replay.ended) {
+      error = "damaged: records after the end of the session at byte " + std::to_string(cursor.Pos());
+      return false;
+    }
+    std::string why;
+    bool cut = false;
+    const size_t at = cursor.Pos();
+    if (!cursor.Decode(record, why, cut)) {
+      if (!cut) {
+        error = "damaged: " + why;
+        return false;
+      }
+      replay.recordsEnd = at;
+      replay.cut = true;
       break;
     }
-    const size_t at = in.Pos();
-    ReplayRecord record;
-    record.tag = static_cast<ReplayTag>(in.Byte());
-    switch (record.tag) {
-      case ReplayTag::kKeyboard: {
-        const uint64_t n = in.Count(256, "key count");
-        record.first = static_cast<uint32_t>(replay.keyChanges.size());
-        record.count = static_cast<uint32_t>(n);
-        for (uint64_t i = 0; i < n && in.Ok(); ++i) {
-          const uint8_t key = in.Byte();
-          const uint8_t state = in.Byte();
-          replay.keyChanges.push_back({key, state});
-        }
-        break;
-      }
-      case ReplayTag::kJoysticksAttached:
-        ParseJoysticks(in, replay, record);
-        break;
-      case ReplayTag::kJoystickRead:
-        ParseJoystickRead(in, replay, record, lastReadings);
-        break;
-      case ReplayTag::kJoystickConnected:
-        record.value = static_cast<int32_t>(in.Count(kReplayMaxJoystickSlot, "joystick slot"));
-        record.extra = in.Byte() != 0 ? 1 : 0;
-        break;
-      case ReplayTag::kEventCreated:
-      case ReplayTag::kRefusal:
-      case ReplayTag::kEnd:
-        record.value = in.Svarint32();
-        ended = record.tag == ReplayTag::kEnd;
-        break;
-      case ReplayTag::kWindowEvent:
-        record.value = in.Byte();
-        if (record.value > static_cast<int32_t>(WindowEventKind::kJoystickAttached)) in.Fail("unknown window event");
-        if (record.value == static_cast<int32_t>(WindowEventKind::kJoystick)) record.extra = in.Svarint32();
-        break;
-      case ReplayTag::kAudioDevice:
-        record.value = in.Byte() != 0 ? 1 : 0;
-        record.first = static_cast<uint32_t>(replay.reasons.size());
-        replay.reasons.push_back(in.String());
-        break;
-      case ReplayTag::kFrame:
-        ++replay.frames;
-        break;
-      case ReplayTag::kCheckpoint:
-        if (replay.frames == 0 || replay.frames % replay.checkpointInterval != 0) {
-          in.Fail("checkpoint out of place");
-          break;
-        }
-        record.first = static_cast<uint32_t>(replay.checksums.size());
-        record.count = static_cast<uint32_t>(replay.tableNames.size());
-        for (size_t t = 0; t < replay.tableNames.size() && in.Ok(); ++t) replay.checksums.push_back(in.U64());
-        break;
-      default:
-        error = "damaged: unknown record at byte " + std::to_string(at);
-        return false;
-    }
-    if (in.Ok()) replay.records.push_back(record);
+    ++replay.records;
+    replay.ended = record.tag == ReplayTag::kEnd;
   }
-  if (!in.Ok()) {
-    error = "damaged: " + in.Error();
-    return false;
-  }
+  replay.frames = cursor.frames_;
   return true;
 }
 
-bool LoadReplay(const std::string& path, Replay& replay, std::string& error) {
-  // Never blocks: a FIFO or device named like a replay is refused, not waited on.
+bool LoadReplay(const std::string& path, std::span<const std::string_view> tables, Replay& replay, std::string& error) {
   std::vector<uint8_t> bytes;
   std::string reason;
   if (!ReadRegularFile(path, kReplayMaxBytes, bytes, reason)) {
     error = path + ": " + reason;
     return false;
   }
-  if (!ParseReplay(bytes, replay, error)) {
+  if (!ParseReplay(std::move(bytes), tables, replay, error)) {
     error = path + ": " + error;
     return false;
   }
@@ -257,12 +344,29 @@ ReplayWriter::~ReplayWriter() { Close(); }
 
 bool ReplayWriter::Open(const std::string& path, std::span<const std::string_view> tableNames, std::string& error) {
   Close();
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) {
-    error = path + ": " + std::strerror(errno);
+  error_.clear();
+  // Opened without truncating and without blocking, so that a FIFO or a device is only looked at;
+  // only a regular file is emptied and written.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = path + ": " + (errno == ENXIO ? std::string("not a regular file (a FIFO)") : std::strerror(errno));
     return false;
   }
-  std::fwrite(kReplayMagic, 1, sizeof kReplayMagic, file_);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::ftruncate(fd, 0) != 0) {
+    error = path + ": " + (S_ISREG(info.st_mode) ? std::strerror(errno) : "not a regular file");
+    ::close(fd);
+    return false;
+  }
+  file_ = ::fdopen(fd, "wb");
+  if (file_ == nullptr) {
+    error = path + ": " + std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  path_ = path;
+  lastFlush_ = std::chrono::steady_clock::now();
+  for (const char c : kReplayMagic) Byte(static_cast<uint8_t>(c));
   Byte(static_cast<uint8_t>(kReplayFormatVersion & 0xFF));
   Byte(static_cast<uint8_t>(kReplayFormatVersion >> 8));
   String(ZEPA_VERSION);
@@ -270,19 +374,36 @@ bool ReplayWriter::Open(const std::string& path, std::span<const std::string_vie
   Byte(static_cast<uint8_t>(kCheckpointIntervalFrames >> 8));
   Byte(static_cast<uint8_t>(tableNames.size()));
   for (const std::string_view name : tableNames) String(name);
+  Flush();
   keys_.fill(0);
   lastReadings_.clear();
+  if (Failed()) {
+    error = error_;
+    return false;
+  }
   return true;
 }
 
 void ReplayWriter::Close() {
   if (file_ == nullptr) return;
+  std::FILE* file = file_;
+  file_ = nullptr;
+  if (std::fclose(file) != 0 && error_.empty()) error_ = path_ + ": " + std::strerror(errno);
+}
+
+void ReplayWriter::Fail() {
+  if (error_.empty()) error_ = path_ + ": " + std::strerror(errno != 0 ? errno : EIO);
   std::fclose(file_);
   file_ = nullptr;
 }
 
+void ReplayWriter::Flush() {
+  if (file_ != nullptr && std::fflush(file_) != 0) Fail();
+  lastFlush_ = std::chrono::steady_clock::now();
+}
+
 void ReplayWriter::Byte(uint8_t b) {
-  if (file_ != nullptr) std::fputc(b, file_);
+  if (file_ != nullptr && std::fputc(b, file_) == EOF) Fail();
 }
 
 void ReplayWriter::Varint(uint64_t v) {
@@ -369,9 +490,14 @@ void ReplayWriter::AudioDevice(bool opened, const std::string& reason) {
   Byte(static_cast<uint8_t>(ReplayTag::kAudioDevice));
   Byte(opened ? 1 : 0);
   String(opened ? std::string_view() : std::string_view(reason));
+  Flush();
 }
 
-void ReplayWriter::Frame() { Byte(static_cast<uint8_t>(ReplayTag::kFrame)); }
+void ReplayWriter::Frame() {
+  Byte(static_cast<uint8_t>(ReplayTag::kFrame));
+  const auto now = std::chrono::steady_clock::now();
+  if (file_ != nullptr && now - lastFlush_ >= std::chrono::milliseconds(kReplayFlushIntervalMs)) Flush();
+}
 
 void ReplayWriter::Checkpoint(std::span<const uint64_t> checksums) {
   Byte(static_cast<uint8_t>(ReplayTag::kCheckpoint));
@@ -383,7 +509,7 @@ void ReplayWriter::Checkpoint(std::span<const uint64_t> checksums) {
 void ReplayWriter::End(int status) {
   Byte(static_cast<uint8_t>(ReplayTag::kEnd));
   Svarint(status);
-  if (file_ != nullptr) std::fflush(file_);
+  Flush();
 }
 
 }  // namespace zepa

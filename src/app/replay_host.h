@@ -76,9 +76,13 @@ class RecordingHost final : public ForwardingHost, private HostInput {
   bool TakeJoystickSignal(int32_t& eventId) override;
   DeviceStatus Refusal(int slot, JoystickStep step) override;
 
+  // A write that failed is told once, at once; the session goes on unrecorded.
+  void ReportWriteFailure();
+
   ReplayWriter writer_;
   std::function<StateChecksums()> checksums_;
   uint64_t frames_ = 0;
+  bool reported_ = false;
 };
 
 class ReplayingHost final : public ForwardingHost, private HostInput {
@@ -100,7 +104,9 @@ class ReplayingHost final : public ForwardingHost, private HostInput {
   // The status the process ends with when the replay goes out of step.
   static constexpr int kDesyncStatus = 3;
 
-  ReplayingHost(Host& inner, const Replay& replay, Mode mode) : ForwardingHost(inner), replay_(replay), mode_(mode) {}
+  // `replay` was read with kChecksumTables.
+  ReplayingHost(Host& inner, const Replay& replay, Mode mode)
+      : ForwardingHost(inner), replay_(replay), mode_(mode), cursor_(replay) {}
 
   void SetChecksumSource(std::function<StateChecksums()> source) { checksums_ = std::move(source); }
   const Outcome& Result() const { return outcome_; }
@@ -125,17 +131,16 @@ class ReplayingHost final : public ForwardingHost, private HostInput {
   DeviceStatus Refusal(int slot, JoystickStep step) override;
 
   // The next record, which must carry `tag`; ends the run when the recording says otherwise.
-  const ReplayRecord& Take(ReplayTag tag, const char* asked);
+  ReplayRecord Take(ReplayTag tag, const char* asked);
   [[noreturn]] void OutOfStep(const std::string& what);
   // The recording is used up: the session ends as a close would end it.
   [[noreturn]] void RanOut();
-  bool NextIs(ReplayTag tag) const { return next_ < replay_.records.size() && replay_.records[next_].tag == tag; }
+  bool NextIs(ReplayTag tag) const { return !cursor_.AtEnd() && cursor_.PeekTag() == tag; }
 
   const Replay& replay_;
   Mode mode_;
-  size_t next_ = 0;
+  ReplayCursor cursor_;
   std::function<StateChecksums()> checksums_;
-  std::array<uint8_t, 256> keys_{};
   bool pumping_ = false;
   bool playerLeaving_ = false;
   bool ranOut_ = false;

@@ -1,4 +1,4 @@
-// While a fatal message box is up, the program must still end on SIGTERM and SIGINT, and its box
+// While a fatal message box is up, the program must still end on SIGTERM, SIGINT and SIGHUP, and its box
 // must end with it. SDL shows the box from a child process and waits for it, with its own signal
 // handlers only queueing a quit event nobody reads: the guard restores the default action of both
 // signals for the time the box is shown, and makes every child the program forks from then on die
@@ -19,6 +19,8 @@ class MessageBoxGuard {
  private:
   struct sigaction oldTerm_ {};
   struct sigaction oldInt_ {};
+  struct sigaction oldHup_ {};
+  sigset_t oldMask_{};
 };
 
 }  // namespace zepa

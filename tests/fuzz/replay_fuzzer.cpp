@@ -4,8 +4,8 @@
 // a hang or an allocation past the fuzzer's limit is a finding.
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
+#include <vector>
 
 #include "app/replay_format.h"
 #include "replay_check.h"
@@ -18,7 +18,7 @@ constexpr uint64_t kMostFramesPlayed = 600;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zepa::Replay replay;
   std::string error;
-  if (!zepa::ParseReplay(std::span<const uint8_t>(data, size), replay, error)) {
+  if (!zepa::ParseReplay(std::vector<uint8_t>(data, data + size), zepa::kChecksumTables, replay, error)) {
     if (error.empty()) __builtin_trap();  // a refusal always says why
     return 0;
   }

@@ -27,7 +27,7 @@ const std::filesystem::path kReplays = ZEPA_REPLAYS_DIR;
 Replay LoadCommitted(const std::string& name) {
   Replay replay;
   std::string error;
-  EXPECT_TRUE(LoadReplay((kReplays / name).string(), replay, error)) << error;
+  EXPECT_TRUE(LoadReplay((kReplays / name).string(), kChecksumTables, replay, error)) << error;
   return replay;
 }
 

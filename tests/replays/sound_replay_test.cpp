@@ -54,7 +54,9 @@ class SoundAndReplays : public ::testing::TestWithParam<const char*> {};
 TEST_P(SoundAndReplays, ShowTheSameFramesWithSoundOnOffOrFailing) {
   Replay replay;
   std::string error;
-  ASSERT_TRUE(LoadReplay((std::filesystem::path(ZEPA_REPLAYS_DIR) / GetParam()).string(), replay, error)) << error;
+  ASSERT_TRUE(
+      LoadReplay((std::filesystem::path(ZEPA_REPLAYS_DIR) / GetParam()).string(), kChecksumTables, replay, error))
+      << error;
   const WatchedRun on = Watch(replay, Audio::kOn);
   const WatchedRun off = Watch(replay, Audio::kOff);
   const WatchedRun failing = Watch(replay, Audio::kFailing);
