@@ -13,12 +13,14 @@
 
 #include "app/form1.h"
 #include "app/program.h"
-#include "app/replay_format.h"
-#include "app/replay_host.h"
+#include "app/replay_game.h"
+#include "app/state_checksum.h"
 #include "gtest/gtest.h"
 #include "input/keyboard_codes.h"
 #include "platform/headless_host.h"
-#include "replay_check.h"
+#include "replay/replay_check.h"
+#include "replay/replay_format.h"
+#include "replay/replay_host.h"
 #include "support/test_support.h"
 
 namespace zepa {
@@ -44,7 +46,7 @@ class RecordedSession : public ::testing::Test {
   void Record(uint64_t frames) {
     WritePictures();
     std::string error;
-    status_ = RecordScriptedSession(path_, folder_.Path().string(), frames, error);
+    status_ = RecordScriptedSession(path_, game_, folder_.Path().string(), frames, error);
     ASSERT_NE(status_, -1) << error;
   }
 
@@ -60,6 +62,7 @@ class RecordedSession : public ::testing::Test {
     return replay;
   }
 
+  ProgramGame game_;
   test::TempFolder folder_;
   std::string path_ = (folder_.Path() / "session.zrp").string();
   int status_ = -1;
@@ -70,7 +73,7 @@ TEST_F(RecordedSession, PlaysBackInStepToItsEnd) {
   EXPECT_EQ(status_, 0);
   const Replay replay = Load();
   EXPECT_EQ(replay.frames, 900u);
-  const ReplayCheck check = CheckReplay(replay, folder_.Path().string());
+  const ReplayCheck check = CheckReplay(replay, game_, folder_.Path().string());
   EXPECT_TRUE(check.Passed()) << check.outcome.desync;
   EXPECT_TRUE(check.outcome.reachedEnd);
   EXPECT_EQ(check.outcome.frames, 900u);
@@ -88,7 +91,7 @@ TEST_F(RecordedSession, APadPluggedInMidSessionPlaysBackInStep) {
   host.SetCaptureFrames(false);
   RecordingHost recording(host);
   std::string error;
-  ASSERT_TRUE(recording.Open(path_, error)) << error;
+  ASSERT_TRUE(recording.Open(path_, kChecksumTables, error)) << error;
   host.SetFrameHook([&](uint64_t frame) {
     HeadlessInput& devices = host.Keys();
     if (frame == 20) {
@@ -101,14 +104,11 @@ TEST_F(RecordedSession, APadPluggedInMidSessionPlaysBackInStep) {
     host.Keys().SetKey(DIK_SLASH, frame == 40);
     if (frame == 300) host.QueueClick();
   });
-  status_ = RunGame(recording, [&](Program& program) {
-    recording.SetChecksumSource([&program] { return ComputeChecksums(program); });
-  });
+  status_ = RunGame(recording, [&](Program& program) { recording.SetChecksumSource(ChecksumsOf(program)); });
   EXPECT_EQ(status_, 0);
   const Replay replay = Load();
-  EXPECT_EQ(CountRecords(replay, ReplayTag::kWindowEvent, static_cast<int32_t>(WindowEventKind::kJoystickAttached)),
-            1u);
-  const ReplayCheck check = CheckReplay(replay, folder_.Path().string());
+  EXPECT_EQ(CountRecords(replay, ReplayTag::kWindowEvent, static_cast<int32_t>(WindowEvent::kJoystickAttached)), 1u);
+  const ReplayCheck check = CheckReplay(replay, game_, folder_.Path().string());
   EXPECT_TRUE(check.Passed()) << check.outcome.desync;
   EXPECT_TRUE(check.outcome.reachedEnd);
   EXPECT_EQ(check.outcome.frames, 300u);
@@ -133,7 +133,7 @@ TEST_F(RecordedSession, AGameThatDiffersStopsAtTheFirstCheckpointNamingTheTable)
     host.SetCaptureFrames(false);
     ReplayingHost replaying(host, replay, ReplayingHost::Mode::kVerify);
     const int status = RunGame(replaying, [&](Program& program) {
-      replaying.SetChecksumSource([&program] { return ComputeChecksums(program); });
+      replaying.SetChecksumSource(ChecksumsOf(program));
       host.SetFrameHook([&](uint64_t frame) {
         if (frame == 130) c.nudge(program);
       });
@@ -163,7 +163,7 @@ TEST_F(RecordedSession, AGameThatAsksForSomethingElseIsOutOfStep) {
   Replay replay;
   std::string error;
   ASSERT_TRUE(Parse(bytes, replay, error)) << error;
-  const ReplayCheck check = CheckReplay(replay, folder_.Path().string());
+  const ReplayCheck check = CheckReplay(replay, game_, folder_.Path().string());
   EXPECT_FALSE(check.Passed());
   EXPECT_NE(check.outcome.desync.find("the game asked for a keyboard read where the session had a presented frame"),
             std::string::npos)
@@ -188,7 +188,7 @@ TEST_F(RecordedSession, AFileCutAnywhereVerifiesAsFarAsItGoes) {
     EXPECT_LE(replay.recordsEnd, cut);
     EXPECT_EQ(replay.cut, replay.recordsEnd != cut);
     EXPECT_LE(replay.frames, 300u);
-    const ReplayCheck check = CheckReplay(replay, folder_.Path().string());
+    const ReplayCheck check = CheckReplay(replay, game_, folder_.Path().string());
     EXPECT_TRUE(check.Passed()) << check.outcome.desync;
     EXPECT_FALSE(check.outcome.reachedEnd);
     EXPECT_EQ(check.outcome.frames, replay.frames);
@@ -208,7 +208,7 @@ TEST_F(RecordedSession, ASessionWithJoysticksPlaysBackInStep) {
   HeadlessHost host(folder_.Path().string());
   RecordingHost recording(host);
   std::string error;
-  ASSERT_TRUE(recording.Open(path_, error)) << error;
+  ASSERT_TRUE(recording.Open(path_, kChecksumTables, error)) << error;
   HeadlessInput& devices = host.Keys();
   const int pad = devices.AddJoystick({.dpadMovesStick = true});
   const int stick = devices.AddJoystick({.axisSlots = {0, 1, 2}, .announcesChanges = false});
@@ -229,14 +229,14 @@ TEST_F(RecordedSession, ASessionWithJoysticksPlaysBackInStep) {
   });
   const int status = RunGame(recording, [&](Program& program) {
     seen = &program;
-    recording.SetChecksumSource([&program] { return ComputeChecksums(program); });
+    recording.SetChecksumSource(ChecksumsOf(program));
   });
   EXPECT_EQ(status, 0);
   EXPECT_NE(padRowAtFrame100, 0);  // the pad's row moved: its reads are in the recording
   const Replay replay = Load();
   EXPECT_GT(CountRecords(replay, ReplayTag::kJoystickRead), 100u);
   EXPECT_GT(CountRecords(replay, ReplayTag::kRefusal), 0u);
-  const ReplayCheck check = CheckReplay(replay, folder_.Path().string());
+  const ReplayCheck check = CheckReplay(replay, game_, folder_.Path().string());
   EXPECT_TRUE(check.Passed()) << check.outcome.desync;
   EXPECT_TRUE(check.outcome.reachedEnd);
   EXPECT_EQ(check.outcome.checkpoints, 3u);
@@ -418,7 +418,7 @@ TEST(ReplayFile, AWriteFailureIsToldAtOnceAndTheGamePlaysOn) {
   host.SetCaptureFrames(false);
   RecordingHost recording(host);
   std::string error;
-  const bool opened = recording.Open(path, error);
+  const bool opened = recording.Open(path, kChecksumTables, error);
   uint64_t errorsAtFrame = 0;
   uint64_t failedAt = 0;
   host.SetFrameHook([&](uint64_t frame) {
@@ -428,11 +428,8 @@ TEST(ReplayFile, AWriteFailureIsToldAtOnceAndTheGamePlaysOn) {
     errorsAtFrame = host.Errors().size();
     if (frame == 6000) host.QueueClick();
   });
-  const int status = opened ? RunGame(recording,
-                                      [&](Program& program) {
-                                        recording.SetChecksumSource([&program] { return ComputeChecksums(program); });
-                                      })
-                            : -1;
+  const int status =
+      opened ? RunGame(recording, [&](Program& program) { recording.SetChecksumSource(ChecksumsOf(program)); }) : -1;
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
   ASSERT_TRUE(opened) << error;
@@ -450,7 +447,8 @@ TEST(ReplayFile, AWriteFailureIsToldAtOnceAndTheGamePlaysOn) {
   EXPECT_GT(failedAt, replay.frames);
   EXPECT_LT(failedAt, replay.frames + 1200);
   EXPECT_LE(replay.bytes.size(), kLimitBytes);
-  const ReplayCheck check = CheckReplay(replay, folder.Path().string());
+  ProgramGame game;
+  const ReplayCheck check = CheckReplay(replay, game, folder.Path().string());
   EXPECT_TRUE(check.Passed()) << check.outcome.desync;
   EXPECT_EQ(check.outcome.frames, replay.frames);
 }

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/replay_format.h"
-#include "replay_check.h"
+#include "app/replay_game.h"
+#include "app/state_checksum.h"
+#include "replay/replay_check.h"
+#include "replay/replay_format.h"
 
 namespace {
 // Long replays are read in full but played only this far, so that each input takes milliseconds.
@@ -23,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   if (replay.frames > kMostFramesPlayed) return 0;
-  zepa::CheckReplay(replay, ZEPA_FUZZ_ASSETS);
+  zepa::ProgramGame game;
+  zepa::CheckReplay(replay, game, ZEPA_FUZZ_ASSETS);
   return 0;
 }

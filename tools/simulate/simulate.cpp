@@ -46,11 +46,13 @@
 
 #include "app/form1.h"
 #include "app/program.h"
+#include "app/replay_game.h"
+#include "app/state_checksum.h"
 #include "driver.h"
 #include "invariants.h"
 #include "platform/headless_host.h"
 #include "platform/platform_error.h"
-#include "replay_check.h"
+#include "replay/replay_check.h"
 
 #ifndef ZEPA_SIMULATE_ASSETS
 #define ZEPA_SIMULATE_ASSETS "assets"
@@ -237,7 +239,8 @@ int Verify(const Options& options) {
     return 1;
   }
   const auto start = Clock::now();
-  const ReplayCheck check = CheckReplay(replay, options.assets);
+  ProgramGame game;
+  const ReplayCheck check = CheckReplay(replay, game, options.assets);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (!check.Passed()) {
     std::fprintf(stderr, "zepa_simulate: %s: out of step at %s\n", options.verify.c_str(),

@@ -1,5 +1,5 @@
 // The recording and replaying hosts.
-#include "app/replay_host.h"
+#include "replay/replay_host.h"
 
 #include "input/keyboard_codes.h"
 
@@ -39,8 +39,8 @@ const char* TagName(ReplayTag tag) {
 
 // --- Recording ---
 
-bool RecordingHost::Open(const std::string& path, std::string& error) {
-  return writer_.Open(path, kChecksumTables, error);
+bool RecordingHost::Open(const std::string& path, std::span<const std::string_view> tables, std::string& error) {
+  return writer_.Open(path, tables, error);
 }
 
 void RecordingHost::Present(const uint16_t* pixels, int pitchPixels) {
@@ -48,8 +48,7 @@ void RecordingHost::Present(const uint16_t* pixels, int pitchPixels) {
   writer_.Frame();
   ++frames_;
   if (frames_ % kCheckpointIntervalFrames == 0 && checksums_) {
-    const StateChecksums sums = checksums_();
-    writer_.Checkpoint(sums);
+    writer_.Checkpoint(checksums_());
   }
   ReportWriteFailure();
 }
@@ -114,26 +113,13 @@ void RecordingHost::SignalJoystickEvent(int32_t eventId) { inner_.Input().Signal
 // none.
 bool RecordingHost::TakeJoystickSignal(int32_t& eventId) {
   const bool signalled = inner_.Input().TakeJoystickSignal(eventId);
-  if (signalled && Handlers() != nullptr) writer_.WindowEvent(WindowEventKind::kJoystick, eventId);
+  if (signalled && Handlers() != nullptr) writer_.PumpedEvent(WindowEvent::kJoystick, eventId);
   return signalled;
 }
 
 WindowEvent RecordingHost::NextWindowEvent() {
   const WindowEvent event = inner_.NextWindowEvent();
-  if (Handlers() == nullptr) return event;
-  switch (event) {
-    case WindowEvent::kNone:
-      break;
-    case WindowEvent::kClick:
-      writer_.WindowEvent(WindowEventKind::kClick);
-      break;
-    case WindowEvent::kClose:
-      writer_.WindowEvent(WindowEventKind::kClose);
-      break;
-    case WindowEvent::kJoystickAttached:
-      writer_.WindowEvent(WindowEventKind::kJoystickAttached);
-      break;
-  }
+  if (event != WindowEvent::kNone && Handlers() != nullptr) writer_.PumpedEvent(event);
   return event;
 }
 
@@ -150,42 +136,20 @@ void ReplayingHost::PumpMessages() {
     // A pad plugged in while watching is not the session's.
     if (mode_ != Mode::kWatch || Handlers() == nullptr || real == WindowEvent::kJoystickAttached) continue;
     playerLeaving_ = true;
-    if (real == WindowEvent::kClick) {
-      Handlers()->Form_Click();
-    } else {
-      int16_t cancel = 0;
-      Handlers()->Form_Unload(cancel);
-    }
+    Dispatch(real);
   }
   int32_t realSignal = 0;
   inner_.Input().TakeJoystickSignal(realSignal);  // the real joysticks play no part
-  if (pumping_ || Handlers() == nullptr) return;  // handlers never run nested, as in any pump
-  pumping_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{pumping_};
+  if (Handlers() == nullptr) return;
   // Nothing else is read between the pumps of one wait, so every window event recorded before the
   // next read is delivered now.
-  ReplayRecord record;
-  while (NextIs(ReplayTag::kWindowEvent) && cursor_.Next(record)) {
-    switch (static_cast<WindowEventKind>(record.value)) {
-      case WindowEventKind::kClick:
-        Handlers()->Form_Click();
-        break;
-      case WindowEventKind::kClose: {
-        int16_t cancel = 0;
-        Handlers()->Form_Unload(cancel);
-        break;
-      }
-      case WindowEventKind::kJoystick:
-        Handlers()->DirectXEvent_DXCallback(record.extra);
-        break;
-      case WindowEventKind::kJoystickAttached:
-        Handlers()->JoystickAttached();
-        break;
-    }
-  }
+  DispatchPass([this](WindowEvent& event, int32_t& joystickEventId) {
+    ReplayRecord record;
+    if (!NextIs(ReplayTag::kWindowEvent) || !cursor_.Next(record)) return false;
+    event = static_cast<WindowEvent>(record.value);
+    joystickEventId = record.extra;
+    return true;
+  });
 }
 
 void ReplayingHost::Present(const uint16_t* pixels, int pitchPixels) {
@@ -194,7 +158,7 @@ void ReplayingHost::Present(const uint16_t* pixels, int pitchPixels) {
   ++outcome_.frames;
   ReplayRecord record;
   if (!NextIs(ReplayTag::kCheckpoint) || !cursor_.Next(record) || !checksums_) return;
-  const StateChecksums sums = checksums_();
+  const std::span<const uint64_t> sums = checksums_();
   for (size_t t = 0; t < replay_.tableNames.size(); ++t) {
     if (sums[replay_.tableSlots[t]] != cursor_.Checksum(t))
       OutOfStep("the table " + replay_.tableNames[t] + " differs");

@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/host_input.h"
 
 namespace zepa {
@@ -64,12 +65,10 @@ enum class ReplayTag : uint8_t {
   kEnd = 'E',
 };
 
-enum class WindowEventKind : uint8_t { kClick = 0, kClose = 1, kJoystick = 2, kJoystickAttached = 3 };
-
 // One decoded record; what it carries beyond these is read from the cursor that decoded it.
 struct ReplayRecord {
   ReplayTag tag{};
-  int32_t value = 0;  // slot, id, status, refusal, window event kind, audio opened
+  int32_t value = 0;  // slot, id, status, refusal, WindowEvent, audio opened
   int32_t extra = 0;  // joystick read and connection: connected; window event: the notification's id
 };
 
@@ -172,7 +171,8 @@ class ReplayWriter {
   void JoystickConnected(int slot, bool connected);
   void EventCreated(int32_t id);
   void Refusal(int32_t number);
-  void WindowEvent(WindowEventKind kind, int32_t id = 0);
+  // A window event the pump handed the game; `id` for a joystick notification.
+  void PumpedEvent(WindowEvent event, int32_t id = 0);
   void AudioDevice(bool opened, const std::string& reason);
   void Frame();
   void Checkpoint(std::span<const uint64_t> checksums);

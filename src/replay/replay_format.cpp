@@ -1,5 +1,5 @@
 // Reading and writing replay files.
-#include "app/replay_format.h"
+#include "replay/replay_format.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "platform/file_guard.h"
@@ -14,6 +15,10 @@
 namespace zepa {
 
 namespace {
+
+// The window events by the numbers the file gives them.
+constexpr WindowEvent kWindowEventCodes[] = {WindowEvent::kClick, WindowEvent::kClose, WindowEvent::kJoystick,
+                                             WindowEvent::kJoystickAttached};
 
 // A cursor over the bytes that fails once and remembers where, and whether it ran out of bytes.
 class Reader {
@@ -234,11 +239,16 @@ bool ReplayCursor::Decode(ReplayRecord& record, std::string& error, bool& cut) {
     case ReplayTag::kEnd:
       record.value = in.Svarint32();
       break;
-    case ReplayTag::kWindowEvent:
-      record.value = in.Byte();
-      if (record.value > static_cast<int32_t>(WindowEventKind::kJoystickAttached)) in.Fail("unknown window event");
-      if (record.value == static_cast<int32_t>(WindowEventKind::kJoystick)) record.extra = in.Svarint32();
+    case ReplayTag::kWindowEvent: {
+      const uint8_t code = in.Byte();
+      if (code >= std::size(kWindowEventCodes)) {
+        in.Fail("unknown window event");
+        break;
+      }
+      record.value = static_cast<int32_t>(kWindowEventCodes[code]);
+      if (kWindowEventCodes[code] == WindowEvent::kJoystick) record.extra = in.Svarint32();
       break;
+    }
     case ReplayTag::kAudioDevice:
       record.value = in.Byte() != 0 ? 1 : 0;
       in.StringView();
@@ -480,10 +490,13 @@ void ReplayWriter::Refusal(int32_t number) {
   Svarint(number);
 }
 
-void ReplayWriter::WindowEvent(WindowEventKind kind, int32_t id) {
+void ReplayWriter::PumpedEvent(WindowEvent event, int32_t id) {
+  uint8_t code = 0;
+  while (code < std::size(kWindowEventCodes) && kWindowEventCodes[code] != event) ++code;
+  if (code == std::size(kWindowEventCodes)) return;  // no event
   Byte(static_cast<uint8_t>(ReplayTag::kWindowEvent));
-  Byte(static_cast<uint8_t>(kind));
-  if (kind == WindowEventKind::kJoystick) Svarint(id);
+  Byte(code);
+  if (event == WindowEvent::kJoystick) Svarint(id);
 }
 
 void ReplayWriter::AudioDevice(bool opened, const std::string& reason) {

@@ -3,16 +3,20 @@
 // serves those reads from a replay, so the game runs exactly as it ran, frame for frame.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 
-#include "app/replay_format.h"
-#include "app/state_checksum.h"
 #include "platform/host.h"
+#include "replay/replay_format.h"
 
 namespace zepa {
+
+// The checksums of the game's tables, in the order of the table names the host was given; the span
+// stays valid until the next call. Handed in by whoever owns the tables.
+using ChecksumSource = std::function<std::span<const uint64_t>()>;
 
 // Passes everything to another host; the recording and replaying hosts change only what they must.
 // The pump, closing the window and loading pictures are the shared ones of Host, over the other
@@ -52,10 +56,11 @@ class RecordingHost final : public ForwardingHost, private HostInput {
  public:
   explicit RecordingHost(Host& inner) : ForwardingHost(inner) {}
 
-  // Creates the replay file; false with `error` naming it when it cannot be written.
-  bool Open(const std::string& path, std::string& error);
+  // Creates the replay file for checkpoints of the tables named; false with `error` naming the file
+  // when it cannot be written.
+  bool Open(const std::string& path, std::span<const std::string_view> tables, std::string& error);
   // Where the checkpoints' checksums come from; set once the program exists.
-  void SetChecksumSource(std::function<StateChecksums()> source) { checksums_ = std::move(source); }
+  void SetChecksumSource(ChecksumSource source) { checksums_ = std::move(source); }
 
   void Present(const uint16_t* pixels, int pitchPixels) override;
   HostInput& Input() override { return *this; }
@@ -80,7 +85,7 @@ class RecordingHost final : public ForwardingHost, private HostInput {
   void ReportWriteFailure();
 
   ReplayWriter writer_;
-  std::function<StateChecksums()> checksums_;
+  ChecksumSource checksums_;
   uint64_t frames_ = 0;
   bool reported_ = false;
 };
@@ -104,11 +109,11 @@ class ReplayingHost final : public ForwardingHost, private HostInput {
   // The status the process ends with when the replay goes out of step.
   static constexpr int kDesyncStatus = 3;
 
-  // `replay` was read with kChecksumTables.
+  // `replay` was read with the table names of the checksum source.
   ReplayingHost(Host& inner, const Replay& replay, Mode mode)
       : ForwardingHost(inner), replay_(replay), mode_(mode), cursor_(replay) {}
 
-  void SetChecksumSource(std::function<StateChecksums()> source) { checksums_ = std::move(source); }
+  void SetChecksumSource(ChecksumSource source) { checksums_ = std::move(source); }
   const Outcome& Result() const { return outcome_; }
 
   // The real window's events first (in watch mode a click or a close request is the player's way
@@ -140,8 +145,7 @@ class ReplayingHost final : public ForwardingHost, private HostInput {
   const Replay& replay_;
   Mode mode_;
   ReplayCursor cursor_;
-  std::function<StateChecksums()> checksums_;
-  bool pumping_ = false;
+  ChecksumSource checksums_;
   bool playerLeaving_ = false;
   bool ranOut_ = false;
   Outcome outcome_;
