@@ -70,8 +70,7 @@ void RecordingHost::EndProcess(int status) {
 void RecordingHost::ReportWriteFailure() {
   if (reported_ || !writer_.Failed()) return;
   reported_ = true;
-  inner_.WriteError(std::string(kAppTitle) +
-                    ": the recording stopped, the game goes on unrecorded: " + writer_.Error());
+  inner_.WriteError("zepa: the recording stopped, the game goes on unrecorded: " + writer_.Error());
 }
 
 void RecordingHost::GetKeyboardState(uint8_t state[256]) {
@@ -247,7 +246,7 @@ ReplayRecord ReplayingHost::Take(ReplayTag tag, const char* asked) {
 void ReplayingHost::OutOfStep(const std::string& what) {
   outcome_.desync = "frame " + std::to_string(outcome_.frames) + ": " + what;
   cursor_.Finish();
-  inner_.WriteError(std::string(kAppTitle) + ": the replay went out of step at " + outcome_.desync);
+  inner_.WriteError("zepa: the replay went out of step at " + outcome_.desync);
   EndThrough(inner_, kDesyncStatus);
 }
 

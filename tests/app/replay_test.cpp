@@ -437,7 +437,7 @@ TEST(ReplayFile, AWriteFailureIsToldAtOnceAndTheGamePlaysOn) {
   EXPECT_EQ(host.PresentedFrames(), 6000u);
   ASSERT_EQ(host.Errors().size(), 1u);
   EXPECT_EQ(errorsAtFrame, 1u);
-  EXPECT_EQ(host.Errors()[0].rfind("Zepa: the recording stopped, the game goes on unrecorded: " + path + ": ", 0), 0u)
+  EXPECT_EQ(host.Errors()[0].rfind("zepa: the recording stopped, the game goes on unrecorded: " + path + ": ", 0), 0u)
       << host.Errors()[0];
   EXPECT_NE(host.Errors()[0].find("File too large"), std::string::npos) << host.Errors()[0];
   Replay replay;
