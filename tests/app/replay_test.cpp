@@ -402,11 +402,9 @@ TEST(ReplayFile, RecordsOnlyIntoARegularOrNewFile) {
 
 // The disk fills mid-session (here a file-size limit): one line says so at once, with the file and
 // the reason, and the game plays on to its own end, unrecorded. What reached the file verifies.
-TEST(ReplayFile, AWriteFailureIsToldAtOnceAndTheGamePlaysOn) {
-  test::TempFolder folder;
-  test::WriteFile(folder.Path() / "chr.bmp", test::MakeBmp24(640, 256, test::SheetColour));
-  test::WriteFile(folder.Path() / "back.bmp", test::MakeBmp24(640, 480, test::BackColour));
-  const std::string path = (folder.Path() / "session.zrp").string();
+TEST_F(RecordedSession, AWriteFailureIsToldAtOnceAndTheGamePlaysOn) {
+  WritePictures();
+  const std::string& path = path_;
   constexpr rlim_t kLimitBytes = 8192;
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -414,7 +412,7 @@ TEST(ReplayFile, AWriteFailureIsToldAtOnceAndTheGamePlaysOn) {
   rlimit limited = saved;
   limited.rlim_cur = kLimitBytes;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-  HeadlessHost host(folder.Path().string());
+  HeadlessHost host(folder_.Path().string());
   host.SetCaptureFrames(false);
   RecordingHost recording(host);
   std::string error;
@@ -447,8 +445,7 @@ TEST(ReplayFile, AWriteFailureIsToldAtOnceAndTheGamePlaysOn) {
   EXPECT_GT(failedAt, replay.frames);
   EXPECT_LT(failedAt, replay.frames + 1200);
   EXPECT_LE(replay.bytes.size(), kLimitBytes);
-  ProgramGame game;
-  const ReplayCheck check = CheckReplay(replay, game, folder.Path().string());
+  const ReplayCheck check = CheckReplay(replay, game_, folder_.Path().string());
   EXPECT_TRUE(check.Passed()) << check.outcome.desync;
   EXPECT_EQ(check.outcome.frames, replay.frames);
 }
