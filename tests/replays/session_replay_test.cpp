@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/form1.h"
 #include "app/program.h"
-#include "app/replay_format.h"
+#include "app/replay_game.h"
+#include "app/state_checksum.h"
 #include "game/match/match_steps.h"
 #include "platform/headless_host.h"
-#include "replay_check.h"
+#include "replay/replay_format.h"
+#include "replay/replay_host.h"
 
 namespace zepa {
 namespace {
@@ -37,31 +40,37 @@ struct Played {
 Played Play(const std::string& file, uint64_t saveAt) {
   Replay replay;
   std::string error;
-  EXPECT_TRUE(LoadReplay((std::filesystem::path(ZEPA_REPLAYS_DIR) / file).string(), replay, error)) << error;
+  EXPECT_TRUE(LoadReplay((std::filesystem::path(ZEPA_REPLAYS_DIR) / file).string(), kChecksumTables, replay, error))
+      << error;
   Played played;
   FrontEndState menus;
-  const ReplayCheck check =
-      CheckReplay(replay, ZEPA_ASSETS_DIR, [&](uint64_t frame, const HeadlessHost& host, const Program& p) {
-        if (frame == saveAt) {
-          played.saved = p.session;
-          menus = p.frontEnd;
-        }
-        if (frame <= saveAt || frame > saveAt + kRerunFrames) return;
-        // No menu frame in between: they all move the title, which a match never touches.
-        EXPECT_EQ(p.frontEnd.TitleAngle[0], menus.TitleAngle[0]) << "frame " << frame << " is not a match frame";
-        // The session's rows are the input table's as the checkpoints see it, whose checksum covers them.
-        for (int d = 0; d < kDeviceRows; ++d) {
-          EXPECT_TRUE(
-              std::equal(p.input.InputState[d], p.input.InputState[d] + kControls, p.session.controls.InputState[d]))
-              << "row " << d << " at frame " << frame;
-        }
-        PlayedFrame f{p.session.controls, p.session, host.LastFrame(), {}};
-        // The flip shows the frame before it plays the frame's cues: they are still in the list.
-        f.cues.assign(p.sound.Cues.cues.begin(), p.sound.Cues.cues.begin() + p.sound.Cues.count);
-        played.hits += static_cast<int>(std::count(f.cues.begin(), f.cues.end(), Cue::kHit));
-        played.frames.push_back(std::move(f));
-      });
-  EXPECT_TRUE(check.Passed()) << check.outcome.desync;
+  HeadlessHost host(ZEPA_ASSETS_DIR);
+  ReplayingHost replaying(host, replay, ReplayingHost::Mode::kVerify);
+  auto onFrame = [&](uint64_t frame, const Program& p) {
+    if (frame == saveAt) {
+      played.saved = p.session;
+      menus = p.frontEnd;
+    }
+    if (frame <= saveAt || frame > saveAt + kRerunFrames) return;
+    // No menu frame in between: they all move the title, which a match never touches.
+    EXPECT_EQ(p.frontEnd.TitleAngle[0], menus.TitleAngle[0]) << "frame " << frame << " is not a match frame";
+    // The session's rows are the input table's as the checkpoints see it, whose checksum covers them.
+    for (int d = 0; d < kDeviceRows; ++d) {
+      EXPECT_TRUE(
+          std::equal(p.input.InputState[d], p.input.InputState[d] + kControls, p.session.controls.InputState[d]))
+          << "row " << d << " at frame " << frame;
+    }
+    PlayedFrame f{p.session.controls, p.session, host.LastFrame(), {}};
+    // The flip shows the frame before it plays the frame's cues: they are still in the list.
+    f.cues.assign(p.sound.Cues.cues.begin(), p.sound.Cues.cues.begin() + p.sound.Cues.count);
+    played.hits += static_cast<int>(std::count(f.cues.begin(), f.cues.end(), Cue::kHit));
+    played.frames.push_back(std::move(f));
+  };
+  RunGame(replaying, [&](Program& p) {
+    replaying.SetChecksumSource(ChecksumsOf(p));
+    host.SetFrameHook([&onFrame, &p](uint64_t frame) { onFrame(frame, p); });
+  });
+  EXPECT_TRUE(replaying.Result().desync.empty()) << replaying.Result().desync;
   return played;
 }
 

@@ -1,15 +1,15 @@
 // Checkpoints written again from a replay's recorded input.
 #include "checkpoint_rewrite.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "app/form1.h"
 #include "app/program.h"
-#include "app/replay_format.h"
-#include "app/replay_host.h"
+#include "app/state_checksum.h"
 #include "platform/headless_host.h"
+#include "replay/replay_format.h"
+#include "replay/replay_host.h"
 
 namespace zepa {
 
@@ -35,31 +35,6 @@ bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   return std::fclose(file) == 0 && written;
 }
 
-void PutU64(std::vector<uint8_t>& bytes, size_t at, uint64_t v) {
-  for (int i = 0; i < 8; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// Where each checkpoint record lies: its tag and its old checksums, in order, each found after the
-// one before. Sixty-four bits per table make a false match out of the question.
-bool FindCheckpoints(const std::vector<uint8_t>& bytes, const Replay& replay, std::vector<size_t>& at) {
-  const size_t tables = replay.tableNames.size();
-  std::vector<uint8_t> pattern(1 + 8 * tables);
-  size_t from = 0;
-  for (size_t c = 0; c * tables < replay.checksums.size(); ++c) {
-    pattern[0] = static_cast<uint8_t>(ReplayTag::kCheckpoint);
-    for (size_t t = 0; t < tables; ++t) {
-      const uint64_t v = replay.checksums[c * tables + t];
-      for (int i = 0; i < 8; ++i) pattern[1 + 8 * t + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-    }
-    const auto found =
-        std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(), pattern.begin(), pattern.end());
-    if (found == bytes.end()) return false;
-    at.push_back(static_cast<size_t>(found - bytes.begin()));
-    from = at.back() + pattern.size();
-  }
-  return true;
-}
-
 }  // namespace
 
 bool RewriteCheckpoints(const std::string& path, const std::string& assetsFolder, CheckpointRewrite& result,
@@ -75,14 +50,21 @@ bool RewriteCheckpoints(const std::string& path, const std::string& assetsFolder
     bytes[kVersionAt + 1] = static_cast<uint8_t>(kReplayFormatVersion >> 8);
   }
   Replay replay;
-  if (!ParseReplay(bytes, replay, error)) {
+  if (!ParseReplay(bytes, kChecksumTables, replay, error)) {
     error = path + ": " + error;
     return false;
   }
+
+  // Where each checkpoint record starts, and its checksums as they were.
   std::vector<size_t> at;
-  if (!FindCheckpoints(bytes, replay, at)) {
-    error = path + ": a checkpoint could not be found in the bytes";
-    return false;
+  std::vector<uint64_t> old;
+  ReplayCursor cursor(replay);
+  for (ReplayRecord record; !cursor.AtEnd();) {
+    const size_t pos = cursor.Pos();
+    if (!cursor.Next(record)) break;
+    if (record.tag != ReplayTag::kCheckpoint) continue;
+    at.push_back(pos);
+    for (size_t t = 0; t < replay.tableNames.size(); ++t) old.push_back(cursor.Checksum(t));
   }
 
   // Played as it was recorded, nothing checked; the checksums are taken where the recording took
@@ -104,24 +86,21 @@ bool RewriteCheckpoints(const std::string& path, const std::string& assetsFolder
     return false;
   }
 
+  // The replay's tables by their place among the game's.
   const size_t tables = replay.tableNames.size();
   for (size_t c = 0; c < at.size(); ++c) {
     bool differs = false;
     for (size_t t = 0; t < tables; ++t) {
-      size_t ours = 0;
-      while (ours < kChecksumTables.size() && kChecksumTables[ours] != replay.tableNames[t]) ++ours;
-      if (ours == kChecksumTables.size()) {
-        error = path + ": the table " + replay.tableNames[t] + " is not the game's";
-        return false;
-      }
-      differs = differs || sums[c][ours] != replay.checksums[c * tables + t];
-      PutU64(bytes, at[c] + 1 + 8 * t, sums[c][ours]);
+      const uint64_t sum = sums[c][replay.tableSlots[t]];
+      differs = differs || sum != old[c * tables + t];
+      for (int i = 0; i < 8; ++i)
+        replay.bytes[at[c] + 1 + 8 * t + static_cast<size_t>(i)] = static_cast<uint8_t>(sum >> (8 * i));
     }
     result.changed += differs ? 1 : 0;
   }
   result.frames = outcome.frames;
   result.checkpoints = at.size();
-  if (!WriteBytes(path, bytes)) {
+  if (!WriteBytes(path, replay.bytes)) {
     error = path + ": cannot be written";
     return false;
   }

@@ -18,7 +18,7 @@
 //   --progress T      a progress line every T seconds (default 60; 0: none)
 //   --verify FILE     instead of a soak: replay a recorded session (zepa --record FILE) headless as
 //                     fast as it goes and stop at the first checkpoint whose tables differ, naming
-//                     the frame and the table
+//                     the frame and the table; a file cut short verifies as far as it goes
 //   --rewrite-checkpoints FILE
 //                     instead of a soak: write the checkpoints of a recorded session again from
 //                     its recorded input, in place, with the current format version; for when what
@@ -53,12 +53,14 @@
 
 #include "app/form1.h"
 #include "app/program.h"
+#include "app/replay_game.h"
+#include "app/state_checksum.h"
 #include "checkpoint_rewrite.h"
 #include "driver.h"
 #include "invariants.h"
 #include "platform/headless_host.h"
 #include "platform/platform_error.h"
-#include "replay_check.h"
+#include "replay/replay_check.h"
 
 #ifndef ZEPA_SIMULATE_ASSETS
 #define ZEPA_SIMULATE_ASSETS "assets"
@@ -246,7 +248,7 @@ class Soak {
 int Verify(const Options& options) {
   Replay replay;
   std::string error;
-  if (!LoadReplay(options.verify, replay, error)) {
+  if (!LoadReplay(options.verify, kChecksumTables, replay, error)) {
     std::fprintf(stderr, "zepa_simulate: %s\n", error.c_str());
     return 1;
   }
@@ -260,7 +262,7 @@ int Verify(const Options& options) {
   }
   ReplayFrameHook hook;
   if (hashes != nullptr) {
-    hook = [hashes](uint64_t frame, const HeadlessHost& host, const Program&) {
+    hook = [hashes](uint64_t frame, const HeadlessHost& host) {
       uint64_t hash = 0xCBF29CE484222325u;
       for (const uint16_t pixel : host.LastFrame()) hash = (hash ^ pixel) * 0x100000001B3u;
       // The effects heard up to the flip before this one, in order.
@@ -273,7 +275,8 @@ int Verify(const Options& options) {
     };
   }
   const auto start = Clock::now();
-  const ReplayCheck check = CheckReplay(replay, options.assets, hook);
+  ProgramGame game;
+  const ReplayCheck check = CheckReplay(replay, game, options.assets, hook);
   if (hashes != nullptr) std::fclose(hashes);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (!check.Passed()) {
@@ -281,10 +284,15 @@ int Verify(const Options& options) {
                  check.outcome.desync.c_str());
     return 1;
   }
+  // A file cut inside a record (its game killed, its disk full) verifies as far as its last whole
+  // record, and says where it was cut.
+  const std::string ending = check.outcome.reachedEnd ? std::string("ended as recorded")
+                             : replay.cut             ? "the file is cut at byte " + std::to_string(replay.recordsEnd) +
+                                                ", inside a record: verified as far as it goes"
+                                          : std::string("the recording stops before the session ended");
   std::printf("zepa_simulate: %s verified: %llu frames, %llu checkpoints, %s, %.2f s\n  %s\n", options.verify.c_str(),
               static_cast<unsigned long long>(check.outcome.frames),
-              static_cast<unsigned long long>(check.outcome.checkpoints),
-              check.outcome.reachedEnd ? "ended as recorded" : "the recording stops before the session ended", seconds,
+              static_cast<unsigned long long>(check.outcome.checkpoints), ending.c_str(), seconds,
               Describe(check).c_str());
   return 0;
 }
