@@ -25,28 +25,35 @@ constexpr const char* kSoundfontPaths[] = {
     "/usr/share/sounds/sf2/TimGM6mb.sf2",
 };
 
-bool Readable(const std::string& path) { return static_cast<bool>(OpenRegularFile(path).file); }
-
 // The tune and an effect are a few hundred kilobytes; anything far larger is not ours.
 constexpr uint64_t kMostSoundFileBytes = 16u << 20;
 
-// The soundfonts to try: SDL_mixer's own SDL_SOUNDFONTS list (paths split by ';' or ':') when it
-// is set, so a player can point every SDL game at one soundfont; else the standard places.
-std::vector<std::string> SoundfontCandidates(std::string& described) {
-  std::vector<std::string> paths;
+// The first readable General MIDI soundfont, or empty with `problem` saying what was looked at.
+// SDL_mixer's own SDL_SOUNDFONTS list (paths split by ';' or ':') comes first when it is set, so
+// a player can point every SDL game at one soundfont; each of its paths that failed is named, as
+// no package can mend it. Otherwise the standard places.
+std::string FindSoundfont(std::string& problem) {
   if (const char* list = std::getenv("SDL_SOUNDFONTS"); list != nullptr && *list != '\0') {
-    described = std::string("SDL_SOUNDFONTS=") + list;
+    std::string failed;
     std::string_view rest = list;
     while (!rest.empty()) {
       const std::size_t cut = rest.find_first_of(";:");
-      if (cut != 0) paths.emplace_back(rest.substr(0, cut));
+      if (cut != 0) {
+        const std::string path(rest.substr(0, cut));
+        const OpenedFile opened = OpenRegularFile(path);
+        if (opened.file) return path;
+        failed += (failed.empty() ? "" : ", ") + path + " (" + opened.reason + ")";
+      }
       rest = cut == std::string_view::npos ? std::string_view{} : rest.substr(cut + 1);
     }
-    return paths;
+    problem = "no General MIDI soundfont: SDL_SOUNDFONTS names " + (failed.empty() ? std::string("none") : failed);
+    return {};
   }
-  described = std::string(kSoundfontPaths[0]) + " or " + kSoundfontPaths[1];
-  for (const char* path : kSoundfontPaths) paths.emplace_back(path);
-  return paths;
+  for (const char* path : kSoundfontPaths)
+    if (OpenRegularFile(path).file) return path;
+  problem = std::string("no General MIDI soundfont at ") + kSoundfontPaths[0] + " or " + kSoundfontPaths[1] +
+            "; install " + std::string(kSoundfontPackage);
+  return {};
 }
 
 void QuietFluidSynth() {
@@ -71,8 +78,13 @@ void SdlAudio::Close() {
   audioInitialised_ = false;
 }
 
+void SdlAudio::SwitchOff() {
+  Close();
+  switchedOff_ = true;
+}
+
 bool SdlAudio::OpenDevice(std::string& reason) {
-  if (deviceOpen_) return true;
+  if (deviceOpen_ || switchedOff_) return true;
   if (!audioInitialised_) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       reason = SDL_GetError();
@@ -92,21 +104,14 @@ bool SdlAudio::OpenDevice(std::string& reason) {
 }
 
 bool SdlAudio::PrepareMidi(std::string& problem) {
-  if (synth_) return true;
-  QuietFluidSynth();
-  std::string described;
-  const std::vector<std::string> candidates = SoundfontCandidates(described);
-  std::string soundfont;
-  for (const std::string& path : candidates) {
-    if (Readable(path)) {
-      soundfont = path;
-      break;
-    }
-  }
-  if (soundfont.empty()) {
-    problem = "no General MIDI soundfont at " + described + "; install " + std::string(kSoundfontPackage);
+  if (switchedOff_) {
+    problem = "sound is switched off";
     return false;
   }
+  if (synth_) return true;
+  QuietFluidSynth();
+  const std::string soundfont = FindSoundfont(problem);
+  if (soundfont.empty()) return false;
   settings_.reset(new_fluid_settings());
   if (settings_) {
     fluid_settings_t* s = settings_.get();
@@ -177,7 +182,7 @@ bool SdlAudio::StartPlayer(const std::string& path, double gain, std::string& pr
 
 bool SdlAudio::PlayMusic(const std::string& path, double gain, std::string& problem) {
   StopMusic();
-  if (!deviceOpen_) {
+  if (!deviceOpen_ || switchedOff_) {
     problem = "no audio device is open";
     return false;
   }

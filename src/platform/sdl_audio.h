@@ -23,11 +23,14 @@ class SdlAudio final : public HostAudio {
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
-  // Opens the default output through the mixer and keeps it; false with SDL's reason.
+  // Opens the default output through the mixer and keeps it; false with SDL's reason. Switched
+  // off, it is true at once and SDL's audio is never started.
   bool OpenDevice(std::string& reason);
   // Stops everything and gives the device back; the host does this before SDL shuts down.
   void Close();
 
+  void SwitchOff() override;
+  bool SwitchedOff() const override { return switchedOff_; }
   bool PrepareMidi(std::string& problem) override;
   bool PlayMusic(const std::string& path, double gain, std::string& problem) override;
   void StopMusic() override;
@@ -63,6 +66,7 @@ class SdlAudio final : public HostAudio {
   bool StartPlayer(const std::string& path, double gain, std::string& problem);
   static constexpr int kProbeFrames = 64;
 
+  bool switchedOff_ = false;
   bool audioInitialised_ = false;
   bool deviceOpen_ = false;
   std::unique_ptr<fluid_settings_t, SettingsDeleter> settings_;

@@ -2,7 +2,7 @@
 # One end-to-end case: the real game in its own X server, driven by xdotool, judged by
 # screenshots compared with the headless host's reference pictures and by its exit status.
 #   e2e.sh CASE GAME REFERENCE_FOLDER ARTIFACT_ROOT [CLOSE_TOOL [AUDIO_PROBE [X_ERROR_TOOL]]]
-# Cases: menu battle single option click alt_f4 close no_audio replay config, the sound cases
+# Cases: menu battle single option click alt_f4 close no_audio no_audio_no_sound replay config, the sound cases
 # sound_menu sound_loop sound_shot sound_no_music sound_failures, which listen through SDL's
 # file-writing audio driver with AUDIO_PROBE (audio_probe.cpp), and icons no_display box_signals
 # x_lost x_error.
@@ -194,13 +194,37 @@ case_no_audio() {
   done) &
   E2E_PIDS+=($!)
   e2e_answer_message_box 10
-  # The line on the error stream says it in English too, with SDL's reason.
-  grep -q "サウンドデバイスが使用中のため終了します The sound device could not be opened: ." "$E2E_WORK/game.log" ||
+  # The line on the error stream says it in English too, with SDL's reason and the way out.
+  grep -q "サウンドデバイスが使用中のため終了します The sound device could not be opened: ..*; --no-sound plays without sound" "$E2E_WORK/game.log" ||
     e2e_fail "no English line about the sound device: $(cat "$E2E_WORK/game.log")"
   [ "$(e2e_diff "$E2E_SHOT" "$refs/menu.ppm" "${menu_still_single[0]}")" -gt 1000 ] || e2e_fail "the menu was on the screen behind the message"
   e2e_expect_exit nonzero
   [ ! -e "$E2E_WORK/game-window" ] || e2e_fail "the game window appeared"
   [ -z "$(e2e_message_box)" ] || e2e_fail "the message box is still on the screen"
+}
+
+# A player who asked for no sound plays on a machine whose sound device cannot open: no check, no
+# box, nothing said; by the option and by the configuration file.
+case_no_audio_no_sound() {
+  local config=$E2E_WORK/config how
+  mkdir -p "$config/zepa"
+  printf 'sound = false\n' >"$config/zepa/zepa.conf"
+  e2e_start_x
+  for how in option file; do
+    if [ $how = option ]; then
+      e2e_start_game "$E2E_GAME" SDL_AUDIODRIVER=nonexistent -- --no-sound
+    else
+      e2e_start_game "$E2E_GAME" SDL_AUDIODRIVER=nonexistent XDG_CONFIG_HOME="$config"
+    fi
+    e2e_wait_window
+    xdotool mousemove 320 240
+    wait_for_menu
+    [ -z "$(e2e_message_box)" ] || e2e_fail "$how: a message box with no sound asked for"
+    ! grep -qi "sound\|music" "$E2E_WORK/game.log" || e2e_fail "$how: the game spoke of sound: $(cat "$E2E_WORK/game.log")"
+    xdotool click 1
+    e2e_expect_exit 0
+    e2e_log "$how: the menu without a sound device, and a clean end"
+  done
 }
 
 # A copy of the game in a folder of its own, so that a case can put its own files beside it; the
@@ -496,7 +520,7 @@ expect_runs_on_saying() {
 
 case_sound_failures() {
   sound_start SDL_SOUNDFONTS=/nonexistent/soundfont.sf2
-  expect_runs_on_saying "no soundfont" "no music: no General MIDI soundfont at SDL_SOUNDFONTS=/nonexistent/soundfont.sf2; install timgm6mb-soundfont"
+  expect_runs_on_saying "no soundfont" "no music: no General MIDI soundfont: SDL_SOUNDFONTS names /nonexistent/soundfont.sf2 (No such file or directory)$"
   # A copy of the game whose tune is damaged.
   local copy=$E2E_WORK/copy
   mkdir -p "$copy"

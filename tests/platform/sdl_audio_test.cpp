@@ -52,16 +52,37 @@ class ScopedEnv {
 
 void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-TEST(SdlAudioTest, WithoutASoundfontTheProblemNamesThePackage) {
-  ScopedEnv fonts("SDL_SOUNDFONTS", "/nonexistent/a.sf2;/nonexistent/b.sf3");
+// The player's own SDL_SOUNDFONTS names the paths that failed and why; no package would mend them.
+TEST(SdlAudioTest, WithoutTheNamedSoundfontsTheProblemNamesEachPath) {
+  test::TempFolder folder;
+  const std::string list = "/nonexistent/a.sf2;" + folder.Path().string();
+  ScopedEnv fonts("SDL_SOUNDFONTS", list);
   SdlAudio audio;
   std::string problem;
   EXPECT_FALSE(audio.PrepareMidi(problem));
-  EXPECT_NE(problem.find("no General MIDI soundfont"), std::string::npos) << problem;
-  EXPECT_NE(problem.find("/nonexistent/a.sf2"), std::string::npos) << problem;
-  EXPECT_NE(problem.find("timgm6mb-soundfont"), std::string::npos) << problem;
+  EXPECT_EQ(problem, "no General MIDI soundfont: SDL_SOUNDFONTS names /nonexistent/a.sf2 (No such file or directory), " +
+                         folder.Path().string() + " (not a regular file (a folder))");
   std::vector<int16_t> out;
   EXPECT_FALSE(audio.RenderMusic((kAssets / "music002.Mid").string(), kGain, 100, out, problem));
+}
+
+// --no-sound: the output is switched off, and then no device is opened, not even a broken one.
+TEST(SdlAudioTest, SwitchedOffItNeverStartsSdlAudio) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "nonexistent");
+  SdlAudio audio;
+  std::string reason;
+  EXPECT_FALSE(audio.OpenDevice(reason));
+  EXPECT_FALSE(reason.empty());
+  audio.Close();
+  ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  audio.SwitchOff();
+  reason.clear();
+  EXPECT_TRUE(audio.OpenDevice(reason)) << reason;
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  std::string problem;
+  EXPECT_FALSE(audio.LoadEffect(0, (kAssets / "sfx_hit.wav").string(), problem));
+  EXPECT_FALSE(audio.PlayMusic((kAssets / "music002.Mid").string(), kGain, problem));
+  audio.PlayEffect(0);
 }
 
 TEST(SdlAudioTest, ABrokenSoundfontIsRefused) {
