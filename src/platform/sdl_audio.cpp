@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_guard.h"
+#include "platform/midi_scan.h"
 
 namespace zepa {
 
@@ -150,8 +151,15 @@ bool SdlAudio::StartPlayer(const std::string& path, double gain, std::string& pr
   }
   std::vector<uint8_t> bytes;
   std::string reason;
-  if (!ReadRegularFile(path, kMostSoundFileBytes, bytes, reason) || bytes.empty()) {
+  if (!ReadRegularFile(path, kMostMidiFileBytes, bytes, reason) || bytes.empty()) {
     problem = "cannot read " + path + (reason.empty() ? std::string() : ": " + reason);
+    return false;
+  }
+  // FluidSynth plays the tune inside the audio callback, holding the lock the game's effects wait
+  // for: a loop that takes no time, or a crowd of events, would freeze the game there.
+  MidiShape shape;
+  if (!ScanMidi(bytes, shape, reason)) {
+    problem = path + " is not a MIDI file this game can play: " + reason;
     return false;
   }
   fluid_synth_system_reset(synth_.get());

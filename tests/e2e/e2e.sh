@@ -529,6 +529,34 @@ case_sound_failures() {
   e2e_start_game "$copy/zepa" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_WORK/audio2.raw"
   e2e_wait_window
   expect_runs_on_saying "a damaged tune" "no music: .*music002.Mid is not a MIDI file"
+  # Tunes that froze the game at its first effect, FluidSynth's player spinning in the audio
+  # callback: a valid header with one empty track, no tracks, and tempo 1 with notes in a loop.
+  local tune notes
+  notes=$(for _ in $(seq 1000); do printf '\\x60\\x90\\x3c\\x64'; done)
+  for tune in empty_track no_tracks tempo_1; do
+    case $tune in
+      empty_track) printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00\x04\x00\xff\x2f\x00' ;;
+      no_tracks) printf 'MThd\x00\x00\x00\x06\x00\x01\x00\x00\x00\x60' ;;
+      tempo_1) printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x0f\xab'
+        printf '\x00\xff\x51\x03\x00\x00\x01'"$notes"'\x00\xff\x2f\x00' ;;
+    esac >"$copy/music002.Mid"
+    e2e_start_game "$copy/zepa" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_WORK/audio-$tune.raw"
+    e2e_wait_window
+    xdotool mousemove 320 240
+    wait_for_menu
+    # The cursor's step is the first effect; the frames go on after it.
+    e2e_hold Down 0.05
+    e2e_wait_for "$tune: the cursor on BATTLE after its sound" "$refs/menu-battle.ppm" 5 20 "${menu_still_battle[@]}"
+    sleep 0.5
+    e2e_hold Up 0.05
+    wait_for_menu 5
+    [ "$(grep -c '^Zepa: ' "$E2E_WORK/game.log")" -eq 1 ] &&
+      grep -q "^Zepa: no music: .*music002.Mid is not a MIDI file this game can play: " "$E2E_WORK/game.log" ||
+      e2e_fail "$tune: not one line refusing the tune: $(cat "$E2E_WORK/game.log")"
+    e2e_log "$tune: $(grep '^Zepa: ' "$E2E_WORK/game.log")"
+    kill "$E2E_GAME_PID"
+    wait "$E2E_GAME_PID" 2>/dev/null
+  done
 }
 
 E2E_GAME_DIR=$(dirname "$E2E_GAME")

@@ -4,6 +4,7 @@
 // or a click; the committed effects load into the mixer.
 #include "platform/sdl_audio.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -15,12 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "midi_fixtures.h"
 #include "support/test_support.h"
 
 namespace zepa {
 namespace {
 
 namespace fs = std::filesystem;
+namespace midi = test::midi;
+
+std::string Text(const midi::Bytes& b) { return {b.begin(), b.end()}; }
 
 const fs::path kAssets = fs::path(ZEPA_SOURCE_ROOT) / "assets";
 constexpr double kGain = 0.45;
@@ -60,8 +65,9 @@ TEST(SdlAudioTest, WithoutTheNamedSoundfontsTheProblemNamesEachPath) {
   SdlAudio audio;
   std::string problem;
   EXPECT_FALSE(audio.PrepareMidi(problem));
-  EXPECT_EQ(problem, "no General MIDI soundfont: SDL_SOUNDFONTS names /nonexistent/a.sf2 (No such file or directory), " +
-                         folder.Path().string() + " (not a regular file (a folder))");
+  EXPECT_EQ(problem,
+            "no General MIDI soundfont: SDL_SOUNDFONTS names /nonexistent/a.sf2 (No such file or directory), " +
+                folder.Path().string() + " (not a regular file (a folder))");
   std::vector<int16_t> out;
   EXPECT_FALSE(audio.RenderMusic((kAssets / "music002.Mid").string(), kGain, 100, out, problem));
 }
@@ -109,6 +115,14 @@ TEST(SdlAudioTest, AFileThatIsNoPlayableMidiIsRefusedAtOnce) {
       {"text", std::string("this is not a MIDI file\n"), "is not a MIDI file"},
       {"a header only", real.substr(0, 14), "is not a MIDI file"},
       {"cut inside its first track", real.substr(0, 40), "is not a MIDI file"},
+      // Each of these froze the game in the audio callback: FluidSynth's looping player restarted
+      // for ever, or played every note in one buffer, with the audio lock held.
+      {"one empty track", Text(midi::Smf(0, 96, {midi::Track({})})), "plays no note"},
+      {"no tracks", Text(midi::Smf(1, 96, {})), "plays no note"},
+      {"400,000 note-ons at time 0", Text(midi::Smf(0, 96, {midi::Track(midi::Notes(400000, 0))})), "larger than"},
+      {"60,000 note-ons at time 0", Text(midi::Smf(0, 96, {midi::Track(midi::Notes(60000, 0))})), "loops every 0 s"},
+      {"tempo 1 with notes in a loop", Text(midi::Smf(0, 96, {midi::Track(midi::Tempo(1), midi::Notes(1000, 96))})),
+       "loops every 0.001 s"},
   };
   SdlAudio audio;
   std::string problem;
