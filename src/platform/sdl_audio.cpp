@@ -9,6 +9,7 @@
 
 #include "platform/file_guard.h"
 #include "platform/midi_scan.h"
+#include "platform/wav_scan.h"
 
 namespace zepa {
 
@@ -25,9 +26,6 @@ constexpr const char* kSoundfontPaths[] = {
     "/usr/share/sounds/sf2/FluidR3_GM.sf2",
     "/usr/share/sounds/sf2/TimGM6mb.sf2",
 };
-
-// The tune and an effect are a few hundred kilobytes; anything far larger is not ours.
-constexpr uint64_t kMostSoundFileBytes = 16u << 20;
 
 // The first readable General MIDI soundfont, or empty with `problem` saying what was looked at.
 // SDL_mixer's own SDL_SOUNDFONTS list (paths split by ';' or ':') comes first when it is set, so
@@ -228,7 +226,13 @@ bool SdlAudio::LoadEffect(int slot, const std::string& path, std::string& proble
   }
   std::vector<uint8_t> bytes;
   std::string reason;
-  if (!ReadRegularFile(path, kMostSoundFileBytes, bytes, reason)) {
+  if (!ReadRegularFile(path, kMostEffectFileBytes, bytes, reason)) {
+    problem = "cannot load " + path + ": " + reason;
+    return false;
+  }
+  // The mixer decodes and converts the whole effect at once: its length is checked first.
+  WavShape shape;
+  if (!ScanWav(bytes, shape, reason)) {
     problem = "cannot load " + path + ": " + reason;
     return false;
   }

@@ -18,12 +18,14 @@
 
 #include "midi_fixtures.h"
 #include "support/test_support.h"
+#include "wav_fixtures.h"
 
 namespace zepa {
 namespace {
 
 namespace fs = std::filesystem;
 namespace midi = test::midi;
+namespace wav = test::wav;
 
 std::string Text(const midi::Bytes& b) { return {b.begin(), b.end()}; }
 
@@ -229,6 +231,38 @@ TEST(SdlAudioTest, TheCommittedEffectsLoadAndBrokenOnesAreRefused) {
   EXPECT_NE(problem.find("bad.wav"), std::string::npos) << problem;
   audio.PlayEffect(0);  // an emptied slot plays nothing
   EXPECT_FALSE(audio.LoadEffect(HostAudio::kEffectSlots, (kAssets / "sfx_hit.wav").string(), problem));
+}
+
+// The mixer decodes and converts a whole effect to 44.1 kHz stereo at once: a file that would
+// balloon is refused before it does, and one of the same formats that fits still loads.
+TEST(SdlAudioTest, EffectsThatWouldBalloonAreRefusedAndTheirFormatsStillLoad) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  SdlAudio audio;
+  std::string reason;
+  ASSERT_TRUE(audio.OpenDevice(reason)) << reason;
+  test::TempFolder folder;
+  const wav::Format ima{.tag = 0x11, .rate = 4000, .bits = 4, .blockAlign = 256};
+  const struct {
+    const char* what;
+    wav::Bytes bytes;
+    bool loads;
+  } cases[] = {
+      {"2 KB at 1 Hz (450 MB decoded)", wav::Wav({.rate = 1, .bits = 8}, 2000), false},
+      {"1 MB of 4 kHz IMA ADPCM (517 s)", wav::Wav(ima, 1u << 20), false},
+      {"5 KB of 4 kHz IMA ADPCM", wav::Wav(ima, 20 * 256), true},
+      {"2 s at 8 kHz", wav::Wav({.rate = 8000, .bits = 8}, 16000), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path path = folder.Path() / "effect.wav";
+    Write(path, std::string(c.bytes.begin(), c.bytes.end()));
+    std::string problem;
+    EXPECT_EQ(audio.LoadEffect(0, path.string(), problem), c.loads) << problem;
+    if (!c.loads) {
+      EXPECT_NE(problem.find("effect.wav: it lasts"), std::string::npos) << problem;
+    }
+    audio.PlayEffect(0);
+  }
 }
 
 // A FIFO (or any file that is no regular file) named like the tune, an effect or the soundfont
