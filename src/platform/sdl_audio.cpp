@@ -19,6 +19,15 @@ constexpr std::string_view kSoundfontPackage = "timgm6mb-soundfont";
 constexpr int kMixerChannels = 16;
 constexpr int kPolyphony = 64;
 
+// The effects and the tune are summed at a quarter of their level, so that four effects' worth of
+// peaks fit in 16 bits, and the limiter brings the sum back up. Against the old mix, which clipped
+// in every busy minute, all of it is 3 dB down (kMixLoudness), which leaves the limiter little to
+// do (a dip of at most 3.3 dB, 0.5 % of a busy match); the balance of tune and effects is as it was.
+constexpr int kMixHeadroom = 4;
+constexpr double kMixLoudness = 0.71;
+constexpr double kMixCeiling = 0.84;  // -1.5 dBFS
+constexpr double kMixReleaseSeconds = 0.15;
+
 // Where Debian's General MIDI soundfonts put their standard names, most usual first.
 constexpr const char* kSoundfontPaths[] = {
     "/usr/share/sounds/sf2/default-GM.sf2",
@@ -63,6 +72,8 @@ void QuietFluidSynth() {
 
 }  // namespace
 
+SdlAudio::SdlAudio() : limiter_(kMixHeadroom * kMixLoudness, kMixCeiling, kMixReleaseSeconds, kSampleRate) {}
+
 SdlAudio::~SdlAudio() { Close(); }
 
 void SdlAudio::Close() {
@@ -71,6 +82,7 @@ void SdlAudio::Close() {
   for (auto& effect : effects_) effect.reset();
   synth_.reset();
   settings_.reset();
+  if (deviceOpen_) Mix_SetPostMix(nullptr, nullptr);
   if (deviceOpen_) Mix_CloseAudio();
   deviceOpen_ = false;
   if (audioInitialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -99,6 +111,8 @@ bool SdlAudio::OpenDevice(std::string& reason) {
   }
   deviceOpen_ = true;
   Mix_AllocateChannels(kMixerChannels);
+  Mix_Volume(-1, MIX_MAX_VOLUME / kMixHeadroom);
+  Mix_SetPostMix(LimitMix, this);
   return true;
 }
 
@@ -140,6 +154,10 @@ bool SdlAudio::PrepareMidi(std::string& problem) {
 void SdlAudio::MixMusic(void* self, Uint8* stream, int bytes) {
   auto* audio = static_cast<SdlAudio*>(self);
   fluid_synth_write_s16(audio->synth_.get(), bytes / 4, stream, 0, 2, stream, 1, 2);
+}
+
+void SdlAudio::LimitMix(void* self, Uint8* stream, int bytes) {
+  static_cast<SdlAudio*>(self)->limiter_.Process(reinterpret_cast<int16_t*>(stream), bytes / 4);
 }
 
 bool SdlAudio::StartPlayer(const std::string& path, double gain, std::string& problem) {
@@ -192,7 +210,7 @@ bool SdlAudio::PlayMusic(const std::string& path, double gain, std::string& prob
     problem = "no audio device is open";
     return false;
   }
-  if (!StartPlayer(path, gain, problem)) return false;
+  if (!StartPlayer(path, gain / kMixHeadroom, problem)) return false;
   Mix_HookMusic(MixMusic, this);
   hooked_ = true;
   return true;

@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "platform/host_audio.h"
+#include "platform/mix_limiter.h"
 
 namespace zepa {
 
 class SdlAudio final : public HostAudio {
  public:
-  SdlAudio() = default;
+  SdlAudio();
   ~SdlAudio() override;
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
@@ -42,6 +43,10 @@ class SdlAudio final : public HostAudio {
   // loop be checked without a device and without waiting a minute.
   bool RenderMusic(const std::string& path, double gain, int frames, std::vector<int16_t>& out, std::string& problem);
 
+  // How hard the limiter at the end of the mix has worked since the device opened; read it after
+  // Close, when the audio thread has stopped.
+  const MixLimiter::Stats& LimiterFigures() const { return limiter_.Figures(); }
+
   // The mixer's buffer, in sample frames: how late a cue can reach the speaker.
   static constexpr int kBufferFrames = 1024;
   static constexpr int kSampleRate = 44100;
@@ -60,8 +65,10 @@ class SdlAudio final : public HostAudio {
     void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
   };
 
-  // Runs on the audio thread, with the mixer locked: writes the next stretch of the tune.
+  // Run on the audio thread, with the mixer locked: writes the next stretch of the tune, and
+  // limits the finished mix.
   static void MixMusic(void* self, Uint8* stream, int bytes);
+  static void LimitMix(void* self, Uint8* stream, int bytes);
   // Loads the file into a new player on the synthesizer and proves it plays.
   bool StartPlayer(const std::string& path, double gain, std::string& problem);
   static constexpr int kProbeFrames = 64;
@@ -74,6 +81,7 @@ class SdlAudio final : public HostAudio {
   std::unique_ptr<fluid_player_t, PlayerDeleter> player_;
   bool hooked_ = false;
   std::array<std::unique_ptr<Mix_Chunk, ChunkDeleter>, kEffectSlots> effects_;
+  MixLimiter limiter_;
 };
 
 }  // namespace zepa

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # One end-to-end case: the real game in its own X server, driven by xdotool, judged by
 # screenshots compared with the headless host's reference pictures and by its exit status.
-#   e2e.sh CASE GAME REFERENCE_FOLDER ARTIFACT_ROOT [CLOSE_TOOL [AUDIO_PROBE [X_ERROR_TOOL]]]
+#   e2e.sh CASE GAME REFERENCE_FOLDER ARTIFACT_ROOT [CLOSE_TOOL [AUDIO_PROBE [X_ERROR_TOOL [BUSY_MIX]]]]
 # Cases: menu battle single option click alt_f4 close no_audio no_audio_no_sound replay config, the sound cases
-# sound_menu sound_loop sound_shot sound_no_music sound_failures, which listen through SDL's
+# sound_menu sound_loop sound_shot sound_no_music sound_failures sound_busy_minute, which listen through SDL's
 # file-writing audio driver with AUDIO_PROBE (audio_probe.cpp), and icons no_display box_signals
 # x_lost x_error.
 set -uo pipefail
@@ -17,6 +17,7 @@ artifact_root=$4
 close_tool=${5:-}
 probe=${6:-}
 x_error_tool=${7:-}
+busy_mix=${8:-}
 
 # Regions that do not depend on when a key was pressed. On the menus the words lie on the column
 # panel; the item under the cursor trembles, the others stand still.
@@ -502,6 +503,23 @@ case_sound_no_music() {
   level=$("$probe" level "$E2E_AUDIO" "$from" "$(plus "$from" 1)")
   e2e_log "after a cursor step: loudest $level dBFS"
   at_least "$level" -40 || e2e_fail "the cursor's step was not heard with --no-music"
+}
+
+# A busy minute of BATTLE with music (busy_mix.cpp: the game's own cues on the real sound output,
+# paced by it, the disk driver running far faster than real time) never reaches full scale: no
+# clipped frame, the peak at -1 dBFS or below.
+case_sound_busy_minute() {
+  [ -x "$probe" ] && [ -x "$busy_mix" ] || e2e_fail "no audio probe or busy-mix tool given"
+  local figures clipped bursts peak
+  SDL_DISKAUDIODELAY=1 "$busy_mix" "$E2E_GAME_DIR" 60 "$E2E_WORK/busy.raw" 2>"$E2E_WORK/busy.log" ||
+    e2e_fail "the busy minute did not run: $(cat "$E2E_WORK/busy.log")"
+  figures=$("$probe" clip "$E2E_WORK/busy.raw")
+  read -r _ clipped _ bursts _ peak <<<"$figures"
+  e2e_log "a busy minute: $(grep -E '^sfx_(shot|hit|drop|refused)' "$E2E_WORK/busy.log" | tr '\n' ' ')"
+  e2e_log "$(grep '^limiter' "$E2E_WORK/busy.log"); $clipped clipped frames in $bursts bursts, peak $peak dBFS"
+  [ "$(stat -c %s "$E2E_WORK/busy.raw")" -ge $((60 * 176400)) ] || e2e_fail "less than a minute was written"
+  [ "$clipped" -eq 0 ] || e2e_fail "the busy minute clipped: $clipped frames in $bursts bursts"
+  at_least -1 "$peak" || e2e_fail "the busy minute peaked at $peak dBFS, over -1"
 }
 
 # Each run: the game starts, shows the menu, says once what it lacks, and plays on.
