@@ -82,10 +82,10 @@ TEST(SoundTest, ABusySoundDeviceEndsTheProgramWithItsMessageBeforeTheDisplayIsTa
             "Zepa: サウンドデバイスが使用中のため終了します\n"
             "The sound device could not be opened; --no-sound plays without sound.");
   ASSERT_EQ(hp.host.Errors().size(), 1u);
-  EXPECT_EQ(
-      hp.host.Errors()[0],
-      "zepa: サウンドデバイスが使用中のため終了します The sound device could not be opened: no audio device; --no-sound "
-      "plays without sound.");
+  EXPECT_EQ(hp.host.Errors()[0],
+            "zepa: サウンドデバイスが使用中のため終了します The sound device could not be opened: no audio device; "
+            "--no-sound "
+            "plays without sound.");
   EXPECT_FALSE(Called(hp.host, "OpenDisplay"));
   EXPECT_FALSE(Called(hp.host, "ShowMainWindow"));
   EXPECT_FALSE(Called(hp.host, "ReleaseDisplay"));
