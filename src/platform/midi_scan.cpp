@@ -66,7 +66,7 @@ std::string Seconds(double s) {
   return text;
 }
 
-// One track's events: the ticks of its channel events, its tempo changes, its notes and its end.
+// One track's events: the ticks of its channel and system exclusive events, its tempo changes, its notes and its end.
 bool ReadTrack(Reader r, std::vector<uint64_t>& events, std::vector<TempoChange>& tempos, int& notes, uint64_t& endTick,
                std::string& problem) {
   uint64_t tick = 0;
@@ -101,6 +101,8 @@ bool ReadTrack(Reader r, std::vector<uint64_t>& events, std::vector<TempoChange>
         problem = "a track is cut inside an event";
         return false;
       }
+      // The synthesizer acts on system exclusive messages too (a reset, a tuning).
+      events.push_back(tick);
       continue;
     }
     uint8_t first = status;

@@ -14,7 +14,7 @@ namespace zepa {
 inline constexpr double kMidiBufferSeconds = 1024.0 / 44100.0;
 // A tune must take this long before it loops. Ours lasts a minute.
 inline constexpr double kShortestMidiLoopSeconds = 1.0;
-// Most channel events the synthesizer is handed in one buffer: a few milliseconds of its work.
+// Most channel and system exclusive events the synthesizer is handed in one buffer: a few milliseconds of its work.
 inline constexpr int kMostMidiEventsPerBuffer = 256;
 // Most bytes of a tune; ours is 12 KB, and FluidSynth parses the whole file again at each loop.
 inline constexpr uint64_t kMostMidiFileBytes = 1u << 20;

@@ -35,6 +35,13 @@ TEST(MidiScanTest, HostileTunesAreRefusedWithTheirReason) {
       {"300 note-ons at once in a long tune",
        Smf(0, 96, {Track(test::midi::Notes(300, 0), test::midi::Notes(1, 96 * 8))}),
        "it crowds 300 events into 23.2 ms"},
+      {"300 resets at once in a long tune",
+       [] {
+         std::vector<uint8_t> resets;
+         for (int i = 0; i < 300; ++i) resets.insert(resets.end(), {0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+         return Smf(0, 96, {Track(resets, test::midi::Notes(4, 96))});
+       }(),
+       "it crowds 300 events into 23.2 ms"},
       {"a track cut short",
        [] {
          std::vector<uint8_t> b = Smf(0, 96, {Track(test::midi::Notes(10, 96))});
