@@ -14,7 +14,7 @@ MixLimiter::MixLimiter(double makeup, double ceiling, double releaseSeconds, int
 
 void MixLimiter::Process(int16_t* samples, int frames) {
   constexpr double kOneDecibelDown = 0.8912509381337456;
-  const auto at = [this](int k) { return static_cast<std::size_t>(k); };
+  const auto at = [](int k) { return static_cast<std::size_t>(k); };
   for (int f = 0; f < frames; ++f) {
     int16_t* frame = samples + 2 * f;
     if (frame[0] <= -32767 || frame[0] >= 32767 || frame[1] <= -32767 || frame[1] >= 32767) ++stats_.fullInputFrames;
