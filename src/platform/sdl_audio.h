@@ -39,8 +39,9 @@ class SdlAudio final : public HostAudio {
   void PlayEffect(int slot) override;
 
   // The tune as PlayMusic would play it, `frames` stereo frames from its start (after the 64 frames
-  // PlayMusic never lets be heard), synthesized at once instead of on the audio thread: lets the
-  // loop be checked without a device and without waiting a minute.
+  // PlayMusic never lets be heard), synthesized at once instead of on the audio thread, at `gain`
+  // without the mix's headroom and limiter: lets the loop be checked without a device and without
+  // waiting a minute.
   bool RenderMusic(const std::string& path, double gain, int frames, std::vector<int16_t>& out, std::string& problem);
 
   // How hard the limiter at the end of the mix has worked since the device opened; read it after
