@@ -40,7 +40,7 @@ uint64_t PixelHash(const Graphics& graphics) {
 // The first of the session's tables that differs, by name; empty when none does.
 std::string DifferingTable(const MatchSession& got, const MatchSession& want) {
   if (!(got.state == want.state)) return "match";
-  if (!(got.frame == want.frame)) return "match frame locals";
+  if (!(got.frame == want.frame)) return "frame locals";
   if (!(got.controls == want.controls)) return "input rows";
   if (!(got.random == want.random)) return "random";
   return {};
@@ -82,7 +82,7 @@ class SyncTestFrames final : public MatchFrames {
       throw SyncBroken{where + what};
     };
     if (rerun.frame != f || rerun.step.outcome != straight.outcome) broken("the match ends on another frame");
-    if (const std::string table = DifferingTable(session, want); !table.empty()) broken("the " + table + " differs");
+    if (const std::string table = DifferingTable(session, want); !table.empty()) broken("table \"" + table + "\" differs");
     if (!std::equal(heard.begin(), heard.end(), cues.cues.begin() + before, cues.cues.begin() + cues.count)) {
       broken("the cues differ (" + std::to_string(heard.size()) + " heard straight, " +
              std::to_string(cues.count - before) + " after the rollback)");
