@@ -15,14 +15,31 @@ void MatchRewind::Save(uint32_t frame, const MatchSession& before) {
   assert(frame <= next_ && frame >= first_);
   Kept& slot = Slot(frame);
   slot.before = before;
-  slot.heard.fill(0);
-  next_ = frame + 1;
+  if (frame == next_) {
+    slot.heard.fill(0);
+    ++next_;
+  }
   if (next_ - first_ > kKept) first_ = next_ - kKept;
 }
 
 void MatchRewind::Heard(uint32_t frame, const Cue* cues, int count) {
   Kept& slot = Slot(frame);
   for (int i = 0; i < count; ++i) ++slot.heard[static_cast<size_t>(cues[i])];
+}
+
+void MatchRewind::Unheard(uint32_t frame, const CueList& posted, CueList& fresh, bool hear) {
+  Kept& slot = Slot(frame);
+  std::array<uint8_t, kCueKinds> now{};
+  for (int i = 0; i < posted.count; ++i) {
+    const Cue cue = posted.cues[static_cast<size_t>(i)];
+    uint8_t& count = now[static_cast<size_t>(cue)];
+    ++count;
+    uint8_t& heard = slot.heard[static_cast<size_t>(cue)];
+    if (count > heard) {
+      if (hear) heard = count;
+      fresh.Post(cue);
+    }
+  }
 }
 
 bool MatchRewind::Holds(uint32_t frame) const { return frame >= first_ && frame < next_; }
@@ -54,21 +71,11 @@ Rerun MatchRewind::Replay(MatchSession& session, uint32_t from, uint32_t through
     CueList posted;
     rerun.frame = f;
     rerun.step = MatchRules(session, posted);
-    std::array<uint8_t, kCueKinds> now{};
-    for (int i = 0; i < posted.count; ++i) {
-      const Cue cue = posted.cues[static_cast<size_t>(i)];
-      uint8_t& count = now[static_cast<size_t>(cue)];
-      ++count;
-      uint8_t& heard = slot.heard[static_cast<size_t>(cue)];
-      if (count > heard) {
-        heard = count;
-        cues.Post(cue);
-      }
-    }
     if (rerun.step.outcome != MatchOutcome::kRunning) {
-      next_ = f + 1;
+      Unheard(f, posted, rerun.endCues, false);
       break;
     }
+    Unheard(f, posted, cues, true);
   }
   return rerun;
 }

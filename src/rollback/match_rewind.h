@@ -17,6 +17,9 @@ inline constexpr int kMaxRollbackFrames = 8;
 struct Rerun {
   uint32_t frame = 0;  // the last frame run again: `through`, or the one whose hit ended the match
   MatchStep step;      // that frame's, for its drawing while the match runs
+  // When a hit ended the match: that frame's cues not heard before, for the caller to post only if
+  // the end stands.
+  CueList endCues;
 };
 
 class MatchRewind {
@@ -27,10 +30,14 @@ class MatchRewind {
 
   // A new match, whose frames count from 0.
   void Start();
-  // Frame `frame` is about to run its rules from `before`; the frames after it are forgotten.
+  // Frame `frame` is about to run its rules from `before`. A frame saved again keeps what was heard
+  // for it, and the frames after it stay kept: the controls they read are still theirs.
   void Save(uint32_t frame, const MatchSession& before);
   // The cues heard when the frame was played.
   void Heard(uint32_t frame, const Cue* cues, int count);
+  // Of the cues the frame posted, those not heard for it before, into `fresh`; marked heard when
+  // `hear`.
+  void Unheard(uint32_t frame, const CueList& posted, CueList& fresh, bool hear);
   // The frame's session is kept.
   bool Holds(uint32_t frame) const;
   // The controls the frame runs with, to correct before running it again. Only for a frame held.
@@ -41,7 +48,8 @@ class MatchRewind {
   // each with its saved controls (the computer's row is the rules' own), saving each again. The
   // cues already heard for a frame are not posted again; those that happen for the first time are
   // posted into `cues`, late; those heard that no longer happen are let go, since an effect is
-  // short and already under way. A hit that ends the match stops the run at its frame.
+  // short and already under way. A hit that ends the match stops the run at its frame, whose cues
+  // are handed back unheard.
   Rerun Replay(MatchSession& session, uint32_t from, uint32_t through, CueList& cues);
 
  private:

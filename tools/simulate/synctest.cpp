@@ -72,6 +72,8 @@ class SyncTestFrames final : public MatchFrames {
 
     const uint32_t back = std::min<uint32_t>(static_cast<uint32_t>(Rollback(f)), f + 1);
     Rerun rerun = rewind_.Replay(session, f + 1 - back, f, cues);
+    // The end stands: its cues not heard yet are heard now, as the online game does.
+    for (int i = 0; i < rerun.endCues.count; ++i) cues.Post(rerun.endCues.cues[static_cast<size_t>(i)]);
     ++matchFrames_;
     rerunFrames_ += back;
     const auto broken = [&](const std::string& what) {
@@ -82,7 +84,8 @@ class SyncTestFrames final : public MatchFrames {
       throw SyncBroken{where + what};
     };
     if (rerun.frame != f || rerun.step.outcome != straight.outcome) broken("the match ends on another frame");
-    if (const std::string table = DifferingTable(session, want); !table.empty()) broken("table \"" + table + "\" differs");
+    if (const std::string table = DifferingTable(session, want); !table.empty())
+      broken("table \"" + table + "\" differs");
     if (!std::equal(heard.begin(), heard.end(), cues.cues.begin() + before, cues.cues.begin() + cues.count)) {
       broken("the cues differ (" + std::to_string(heard.size()) + " heard straight, " +
              std::to_string(cues.count - before) + " after the rollback)");
