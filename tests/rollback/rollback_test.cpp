@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -126,6 +127,9 @@ struct Case {
   // comes when the frames are played again.
   bool endFoundLate = false;
 };
+
+// A failing case prints its name.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 struct Machine {
   explicit Machine(int player) : local(player), engine(3 - player) { box.LoadSheets(); }
