@@ -1,16 +1,23 @@
 // The real machine's display through SDL2: the game window, fullscreen or windowed, scaling the
 // screen to the output and presenting frames on a steady 60 Hz schedule (the icon is in
 // sdl_icon.cpp).
+#include <SDL_opengl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
-#include <SDL_opengl.h>
-
+#include "platform/opengl_choice.h"
 #include "platform/platform_error.h"
 #include "platform/sdl_host.h"
+#include "platform/sdl_x11.h"
 
 namespace zepa {
 
@@ -56,10 +63,51 @@ int WindowedScale(int displayIndex) {
   return WindowScale(usable.w, usable.h);
 }
 
+// A device Mesa or NVIDIA's driver could draw with, that this user may open.
+bool HasGraphicsDevice() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    const std::string path = entry.path().string();
+    if (entry.path().filename().string().starts_with("renderD") && access(path.c_str(), R_OK | W_OK) == 0) return true;
+  }
+  return access("/dev/nvidiactl", R_OK | W_OK) == 0;
+}
+
+std::string_view Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// Read in order of cost: the X server is asked only when the rest leaves OpenGL possible.
+bool OpenGlOnlyOnProcessor(SDL_Window* window) {
+  GraphicsMachine machine{.graphicsDevice = HasGraphicsDevice(),
+                          .alwaysSoftware = Environment("LIBGL_ALWAYS_SOFTWARE"),
+                          .galliumDriver = Environment("GALLIUM_DRIVER")};
+  if (OpenGlOnlyOnProcessor(machine)) return true;
+  machine.directRendering = XServerRendersDirectly(window);
+  return OpenGlOnlyOnProcessor(machine);
+}
+
+// Where red goes in the window image's pixels, for the 32-bit layouts the scaler writes.
+bool ImageOrder(const SDL_Surface& image, PixelOrder& order) {
+  switch (image.format->format) {
+    case SDL_PIXELFORMAT_RGB888:
+    case SDL_PIXELFORMAT_ARGB8888:
+      order = PixelOrder::kRedHigh;
+      return true;
+    case SDL_PIXELFORMAT_BGR888:
+    case SDL_PIXELFORMAT_ABGR8888:
+      order = PixelOrder::kRedLow;
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
-void SdlHost::OpenDisplay() {
-  fullscreen_ = !display_.window;
+void SdlHost::MakeWindow() {
+  window_.reset();
   // A fullscreen window is made the size of its display: a window manager would make it so, and
   // without one (a bare X server) it would otherwise stay at its first size in a corner.
   const SDL_Rect bounds = DisplayBounds(0);
@@ -72,13 +120,36 @@ void SdlHost::OpenDisplay() {
                                        kScreenWidth * scale, kScreenHeight * scale, flags));
   if (!window_) Fail("Cannot create the game window");
   SDL_SetWindowMinimumSize(window_.get(), kScreenWidth / 4, kScreenHeight / 4);
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+}
+
+bool SdlHost::UseWindowImage() {
+  // The window's image itself, not a texture of a hidden renderer of SDL's.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Surface* image = SDL_GetWindowSurface(window_.get());
+  PixelOrder order = PixelOrder::kRedHigh;
+  toWindowImage_ = image != nullptr && image->format->BytesPerPixel == 4 && ImageOrder(*image, order);
+  if (toWindowImage_) shownScreen_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+  return toWindowImage_;
+}
+
+void SdlHost::OpenDisplay() {
+  fullscreen_ = !display_.window;
+  MakeWindow();
   // A renderer named in SDL_RENDER_DRIVER is the player's choice and kept.
-  if (renderer_ && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && RastersOnProcessor(renderer_.get())) {
-    renderer_.reset();
-    // The window's image itself, not a texture of a hidden renderer of SDL's.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  bool onProcessor = !named && OpenGlOnlyOnProcessor(window_.get());
+  if (!onProcessor) {
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (!named && (!renderer_ || RastersOnProcessor(renderer_.get()))) {
+      // Learnt only from OpenGL itself: a fresh window, which OpenGL has not claimed.
+      renderer_.reset();
+      MakeWindow();
+      onProcessor = true;
+    }
+  }
+  if (onProcessor && UseWindowImage()) {
+    SetWindowIcon();
+    return;
   }
   if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!renderer_) Fail("Cannot create a renderer for the game window");
@@ -152,20 +223,105 @@ void SdlHost::FollowOutputSize() {
 }
 
 void SdlHost::WaitForFlipDeadline() {
-  // Sleep most of the way, then spin the last fraction of a millisecond for an exact deadline.
-  const uint64_t spinTicks = counterFrequency_ / 5000;
-  for (;;) {
-    const uint64_t t = SDL_GetPerformanceCounter();
-    if (schedule_.Due(t)) break;
+  // Slept out to the deadline: the schedule takes a sleep's usual overshoot (tens of microseconds)
+  // as on time, so spinning for an exact moment would only burn the core.
+  for (uint64_t t = SDL_GetPerformanceCounter(); !schedule_.Due(t); t = SDL_GetPerformanceCounter()) {
     const uint64_t remaining = schedule_.Deadline() - t;
-    if (remaining > spinTicks) {
-      const auto micros = static_cast<int64_t>((remaining - spinTicks) * 1000000 / counterFrequency_);
-      std::this_thread::sleep_for(std::chrono::microseconds(micros));
-    }
+    const auto micros = static_cast<int64_t>((remaining * 1000000 + counterFrequency_ - 1) / counterFrequency_);
+    std::this_thread::sleep_for(std::chrono::microseconds(micros));
   }
 }
 
+void SdlHost::PresentToWindowImage(const uint16_t* pixels, int pitchPixels) {
+  SDL_Surface* image = SDL_GetWindowSurface(window_.get());
+  if (image == nullptr) Fail("Cannot update the screen");
+  PixelOrder order = PixelOrder::kRedHigh;
+  if (image->format->BytesPerPixel != 4 || !ImageOrder(*image, order)) Fail("Cannot update the screen");
+  // A new image (the window's size changed) holds nothing yet, and an uncovered window shows what
+  // was last handed to it where the bars are: both get the bars and are handed over whole.
+  bool repaint = repaintWindow_ || image != windowImage_;
+  if (image->w != outputWidth_ || image->h != outputHeight_) {
+    repaint = true;
+    outputWidth_ = image->w;
+    outputHeight_ = image->h;
+    layout_ = PlanDisplay(outputWidth_, outputHeight_, display_.integerScale);
+    if (layout_.picture.w > 0) scaler_.Plan(layout_.picture.w, layout_.picture.h, layout_.stepScale, order);
+  }
+  const SDL_Rect whole{0, 0, outputWidth_, outputHeight_};
+  const SDL_Rect picture{layout_.picture.x, layout_.picture.y, layout_.picture.w, layout_.picture.h};
+  if (SDL_MUSTLOCK(image) && SDL_LockSurface(image) != 0) Fail("Cannot update the screen");
+  if (repaint) {
+    const Uint32 black = SDL_MapRGB(image->format, 0, 0, 0);
+    if (picture.w > 0) {
+      const SDL_Rect bars[4] = {{0, 0, outputWidth_, picture.y},
+                                {0, picture.y + picture.h, outputWidth_, outputHeight_ - picture.y - picture.h},
+                                {0, picture.y, picture.x, picture.h},
+                                {picture.x + picture.w, picture.y, outputWidth_ - picture.x - picture.w, picture.h}};
+      SDL_FillRects(image, bars, 4, black);
+    } else {
+      SDL_FillRect(image, nullptr, black);
+    }
+  }
+  auto* origin =
+      static_cast<uint32_t*>(image->pixels) + static_cast<ptrdiff_t>(picture.y) * (image->pitch / 4) + picture.x;
+  const int imagePitch = image->pitch / static_cast<int>(sizeof(uint32_t));
+  int updates = 0;
+  if (repaint) {
+    if (picture.w > 0) scaler_.Scale(pixels, pitchPixels, origin, imagePitch);
+    updates_[updates++] = whole;
+    rowChanged_.fill(true);
+  } else {
+    for (int y = 0; y < kScreenHeight; ++y) {
+      const uint16_t* row = pixels + static_cast<ptrdiff_t>(y) * pitchPixels;
+      rowChanged_[static_cast<size_t>(y)] =
+          std::memcmp(row, shownScreen_.data() + static_cast<ptrdiff_t>(y) * kScreenWidth,
+                      kScreenWidth * sizeof(uint16_t)) != 0;
+    }
+    scaler_.NewScreen();
+    // Runs of picture rows made from changed screen rows, each scaled and handed over as one
+    // rectangle; past the last rectangle, runs join it.
+    int runStart = -1;
+    for (int y = 0; y <= picture.h; ++y) {
+      bool changed = false;
+      if (y < picture.h) {
+        int first = 0;
+        int second = 0;
+        scaler_.RowSources(y, first, second);
+        changed = rowChanged_[static_cast<size_t>(first)] || rowChanged_[static_cast<size_t>(second)];
+      }
+      if (changed && runStart < 0) runStart = y;
+      if (changed || runStart < 0) continue;
+      scaler_.ScaleRows(pixels, pitchPixels, runStart, y - runStart,
+                        origin + static_cast<ptrdiff_t>(runStart) * imagePitch, imagePitch);
+      const SDL_Rect run{picture.x, picture.y + runStart, picture.w, y - runStart};
+      if (updates < kMaxUpdates) {
+        updates_[updates++] = run;
+      } else {
+        SDL_Rect& last = updates_[kMaxUpdates - 1];
+        last.h = run.y + run.h - last.y;
+      }
+      runStart = -1;
+    }
+  }
+  for (int y = 0; y < kScreenHeight; ++y) {
+    if (!rowChanged_[static_cast<size_t>(y)]) continue;
+    std::memcpy(shownScreen_.data() + static_cast<ptrdiff_t>(y) * kScreenWidth,
+                pixels + static_cast<ptrdiff_t>(y) * pitchPixels, kScreenWidth * sizeof(uint16_t));
+  }
+  if (SDL_MUSTLOCK(image)) SDL_UnlockSurface(image);
+  WaitForFlipDeadline();
+  const uint64_t flipped = SDL_GetPerformanceCounter();
+  windowImage_ = image;
+  // Not handed over, the frame is lost, not the window: the next one is handed over whole.
+  repaintWindow_ = updates > 0 && SDL_UpdateWindowSurfaceRects(window_.get(), updates_.data(), updates) != 0;
+  schedule_.Flipped(flipped);
+}
+
 void SdlHost::Present(const uint16_t* pixels, int pitchPixels) {
+  if (toWindowImage_) {
+    PresentToWindowImage(pixels, pitchPixels);
+    return;
+  }
   if (!renderer_) return;
   FollowOutputSize();
   SDL_Texture* shown = texture_.get();

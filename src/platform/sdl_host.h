@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "platform/display_layout.h"
 #include "platform/flip_schedule.h"
+#include "platform/focus_click.h"
 #include "platform/host.h"
 #include "platform/real_host.h"
 #include "platform/sdl_audio.h"
@@ -54,6 +56,10 @@ class SdlHost final : public Host {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
   };
 
+  void MakeWindow();
+  // Takes the window's own image for the picture when its pixels are a layout the scaler writes.
+  bool UseWindowImage();
+  void PresentToWindowImage(const uint16_t* pixels, int pitchPixels);
   void WaitForFlipDeadline();
   void SetWindowIcon();
   // F11 and Alt+Enter: between fullscreen and a window, at any moment, the game none the wiser.
@@ -71,6 +77,19 @@ class SdlHost final : public Host {
   SharpScaler scaler_;
   std::vector<uint32_t> band_;     // kBandRows rows of the picture on their way to pictureTexture_
   bool drawsOnProcessor_ = false;  // SDL's software renderer: no work left to a graphics device
+  // Without a renderer: the picture scaled straight into the window's image, and only its
+  // rectangle handed to the window each frame. The bars are drawn when the image is new or the
+  // window was uncovered.
+  bool toWindowImage_ = false;
+  SDL_Surface* windowImage_ = nullptr;  // SDL's, valid until the window's size changes
+  bool repaintWindow_ = true;
+  // The screen as the window image shows it: only the picture rows of screen rows that differ
+  // from it are scaled and handed over again (in the menu, about half of them).
+  std::vector<uint16_t> shownScreen_;
+  std::array<bool, kScreenHeight> rowChanged_{};
+  static constexpr int kMaxUpdates = 32;
+  std::array<SDL_Rect, kMaxUpdates> updates_{};
+  FocusClick focusClick_;
   bool fullscreen_ = true;
   int outputWidth_ = 0;
   int outputHeight_ = 0;

@@ -5,6 +5,7 @@
 // while this pass costs about one lookup per output pixel and a blend only at pixel edges.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,16 @@ class SharpScaler {
   // The same for the picture's rows [firstRow, firstRow + rowCount) only, written from the top of
   // `out`: a screen scaled band by band, in order from row 0, gives exactly what Scale gives.
   void ScaleRows(const uint16_t* screen, int screenPitch, int firstRow, int rowCount, uint32_t* out, int outPitch);
+
+  // The screen rows that picture row `row` is made from (the same one twice where it is not a
+  // blend), so that a caller can leave the rows of an unchanged part of the screen as they are.
+  void RowSources(int row, int& first, int& second) const {
+    const Tap& t = rows_[static_cast<size_t>(row)];
+    first = t.first;
+    second = t.weight != 0 ? t.second : t.first;
+  }
+  // The next rows asked for come from a new screen, even when they do not start at row 0.
+  void NewScreen() { cachedRow_[0] = cachedRow_[1] = -1; }
 
   int Width() const { return static_cast<int>(columnFirst_.size()); }
   int Height() const { return static_cast<int>(rows_.size()); }
