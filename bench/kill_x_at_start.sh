@@ -43,7 +43,7 @@ for try in $(seq "$tries"); do
   xvfb=$!
   for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.02; done
   [ -s "$work/display" ] || { echo "Xvfb did not start"; exit 2; }
-  delay=$((RANDOM % (window_ms + 1)))
+  delay=$((RANDOM % window_ms))
   DISPLAY=:$(head -n1 "$work/display") SDL_AUDIODRIVER=dummy "$game" >"$work/game.log" 2>&1 &
   pid=$!
   sleep "$(printf '0.%03d' "$delay")" 2>/dev/null || sleep "$(awk -v d="$delay" 'BEGIN { print d / 1000 }')"

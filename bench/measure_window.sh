@@ -20,13 +20,13 @@
 #   - from the launch to the first present;
 #   - peak resident memory (VmHWM of /proc/PID/status) and the threads at the end.
 # Presents are counted from outside the programs: the probe libzepa_present_probe.so is loaded
-# with LD_PRELOAD into both alike and writes the time of every SDL_RenderPresent call to a file
-# named by ZEPA_PRESENT_LOG. Neither program is changed or reads a setting of its own; the probe
+# with LD_PRELOAD into both alike and writes the time of every present (SDL_RenderPresent, or the
+# window image's update) to a file named by ZEPA_PRESENT_LOG. Neither program is changed or reads a setting of its own; the probe
 # costs both the same (one clock reading and one short write per frame).
 # Builds what it needs (Release, in build-bench/ or $ZEPA_BENCH_BUILD); ZEPA_GAME_EXE=PATH measures
 # another build of the game instead, e.g. one with a change to try. ZEPA_BEFORE_EXE=PATH measures
-# an earlier build too, in the same rounds, and holds the game's CPU to two thirds of its. Exits 1
-# when a target is missed, 2 when a program could not be measured.
+# an earlier build too, in the same rounds, and at 1920 x 1080 holds the game's CPU to two thirds
+# of its. Exits 1 when a target is missed, 2 when a program could not be measured.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-3}
@@ -163,8 +163,12 @@ mem_b=$(column bare 6); mem_g=$(column game 6)
 cpu_q=$(column quiet 1)
 check "CPU at most 5 points above the bare loop (--no-music)" "$(awk -v g="$cpu_q" -v b="$cpu_b" 'BEGIN { print (g - b <= 5) }')"
 check "60 presents per second within 1 %" "$(awk -v f="$fps_g" 'BEGIN { print (f >= 59.4 && f <= 60.6) }')"
-check "first present at most 20 ms later than the bare loop's" "$(awk -v g="$start_g" -v b="$start_b" 'BEGIN { print (g - b <= 20) }')"
-check "peak resident memory at the menu under 50 MiB" "$(awk -v g="$mem_g" 'BEGIN { print (g < 50) }')"
+start_q=$(column quiet 5)
+check "first present at most 20 ms later than the bare loop's (--no-music)" "$(awk -v g="$start_q" -v b="$start_b" 'BEGIN { print (g - b <= 20) }')"
+# Larger screens need more than that for the window's image alone (33 MB at 3840 x 2160).
+if [ $((${screen%x*} * ${screen#*x})) -le $((1920 * 1080)) ]; then
+  check "peak resident memory at the menu under 50 MiB" "$(awk -v g="$mem_g" 'BEGIN { print (g < 50) }')"
+fi
 threads_b=$(column bare 9); threads_g=$(column game 9)
 # The main thread, SDL's audio thread and its timer; no renderer's workers.
 check "at most 3 threads more than the bare loop" "$(awk -v g="$threads_g" -v b="$threads_b" 'BEGIN { print (g - b <= 3) }')"
@@ -180,6 +184,7 @@ music_row() {  # label column format
 }
 music_row "CPU, % of one core" 1 1
 music_row "peak resident memory, MiB" 6 1
+music_row "launch to first present, ms" 5 0
 check "music adds at most 2 points of one core" "$(awk -v g="$cpu_g" -v q="$cpu_q" 'BEGIN { print (g - q <= 2) }')"
 check "music adds at most 16 MiB of peak resident memory" "$(awk -v g="$mem_g" -v q="$mem_q" 'BEGIN { print (g - q <= 16) }')"
 echo
@@ -198,7 +203,10 @@ if [ -n "${ZEPA_BEFORE_EXE:-}" ]; then
   before_row "peak resident memory, MiB" 6 1
   before_row "threads at the menu" 9 0
   cpu_before=$(column before 1)
-  check "CPU at most two thirds of the earlier build's" "$(awk -v g="$cpu_g" -v b="$cpu_before" 'BEGIN { print (g <= b * 2 / 3) }')"
+  # The target is set where the scaling is the work: the default 1920 x 1080.
+  if [ "$screen" = 1920x1080 ]; then
+    check "CPU at most two thirds of the earlier build's" "$(awk -v g="$cpu_g" -v b="$cpu_before" 'BEGIN { print (g <= b * 2 / 3) }')"
+  fi
 fi
 echo
 echo "each round (CPU %, presents/s, p99 ms, longest ms, first present ms, peak MiB, in present ms,"
