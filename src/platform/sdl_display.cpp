@@ -152,6 +152,11 @@ void SdlHost::OpenDisplay() {
     return;
   }
   if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  // A window with no image of its own to draw into (SDL's Wayland driver): OpenGL after all, even
+  // in software.
+  if (!renderer_ && onProcessor) {
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+  }
   if (!renderer_) Fail("Cannot create a renderer for the game window");
   texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
                                    kScreenHeight));
