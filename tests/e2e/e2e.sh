@@ -5,7 +5,7 @@
 # Cases: menu battle single option click alt_f4 close no_audio replay config, the sound cases
 # sound_menu sound_loop sound_shot sound_no_music sound_failures, which listen through SDL's
 # file-writing audio driver with AUDIO_PROBE (audio_probe.cpp), and icons no_display box_signals
-# x_lost x_error.
+# x_lost x_error record.
 set -uo pipefail
 here=$(dirname "$0")
 . "$here/lib.sh"
@@ -195,7 +195,7 @@ case_no_audio() {
   E2E_PIDS+=($!)
   e2e_answer_message_box 10
   # The line on the error stream says it in English too, with SDL's reason.
-  grep -q "サウンドデバイスが使用中のため終了します The sound device could not be opened: ." "$E2E_WORK/game.log" ||
+  grep -q "^zepa: サウンドデバイスが使用中のため終了します The sound device could not be opened: ." "$E2E_WORK/game.log" ||
     e2e_fail "no English line about the sound device: $(cat "$E2E_WORK/game.log")"
   [ "$(e2e_diff "$E2E_SHOT" "$refs/menu.ppm" "${menu_still_single[0]}")" -gt 1000 ] || e2e_fail "the menu was on the screen behind the message"
   e2e_expect_exit nonzero
@@ -270,7 +270,7 @@ case_no_display() {
     e2e_log "DISPLAY $how: status $status after $(e2e_ms_since "$start") ms: $(tail -n1 "$E2E_WORK/game.log")"
     [ $status -ne 124 ] || e2e_fail "DISPLAY $how: the game was still running after 10 s"
     [ $status -ne 0 ] || e2e_fail "DISPLAY $how: the game ended with status 0"
-    grep -q '^Zepa: cannot open the display' "$E2E_WORK/game.log" || e2e_fail "DISPLAY $how: no report: $(cat "$E2E_WORK/game.log")"
+    grep -q '^zepa: cannot open the display' "$E2E_WORK/game.log" || e2e_fail "DISPLAY $how: no report: $(cat "$E2E_WORK/game.log")"
   done
   local driver
   for driver in dummy offscreen; do
@@ -323,13 +323,56 @@ case_box_signals() {
   done
 }
 
+# A recording reaches the disk while the session runs: a hang-up ends the game and its recording
+# as SIGTERM does, a game killed outright leaves a file that verifies as far as it goes, and a FIFO
+# or a device is refused before any window appears (ZEPA_SIMULATE: the verifier).
+case_record() {
+  local simulate=${ZEPA_SIMULATE:-} replay=$E2E_WORK/session.zrp out size
+  [ -x "$simulate" ] || e2e_fail "no verifier given (ZEPA_SIMULATE)"
+  for ending in HUP KILL; do
+    rm -f "$replay"
+    start -- --record "$replay"
+    wait_for_menu
+    sleep 1.5
+    size=$(stat -c %s "$replay")
+    e2e_log "SIG$ending: $size bytes written while the game runs"
+    [ "$size" -gt 200 ] || e2e_fail "only $size bytes reached the file while the game ran"
+    kill -"$ending" "$E2E_GAME_PID"
+    if [ $ending = HUP ]; then
+      e2e_expect_exit 0
+    else
+      wait "$E2E_GAME_PID" 2>/dev/null
+    fi
+    out=$("$simulate" --verify "$replay" --assets "$E2E_GAME_DIR" 2>&1) || e2e_fail "SIG$ending: the file does not verify: $out"
+    e2e_log "SIG$ending: $out"
+    if [ $ending = HUP ]; then
+      [[ $out == *"ended as recorded"* ]] || e2e_fail "the hang-up did not end the recording: $out"
+    else
+      [[ $out == *verified:* && $out != *"ended as recorded"* ]] || e2e_fail "a killed game's file: $out"
+    fi
+    kill "${E2E_PIDS[0]}" 2>/dev/null
+    wait "${E2E_PIDS[0]}" 2>/dev/null
+    E2E_PIDS=()
+  done
+  mkfifo "$E2E_WORK/fifo.zrp"
+  local target
+  for target in "$E2E_WORK/fifo.zrp" /dev/full; do
+    e2e_start_x
+    e2e_start_game "$E2E_GAME" -- --record "$target"
+    e2e_expect_exit 1
+    grep -q "^zepa: cannot record the session: $target: not a regular file" "$E2E_WORK/game.log" ||
+      e2e_fail "--record $target: $(cat "$E2E_WORK/game.log")"
+    [ -z "$(xdotool search --onlyvisible --pid "$E2E_GAME_PID" 2>/dev/null)" ] || e2e_fail "a window appeared"
+  done
+}
+
 # The X server going away mid-run ends the game with its own report, not Xlib's text.
 case_x_lost() {
   start
   wait_for_menu
   kill -9 "${E2E_PIDS[0]}"
   e2e_expect_exit 1
-  grep -q '^Zepa: lost the connection to the X server' "$E2E_WORK/game.log" || e2e_fail "no report of the lost connection: $(cat "$E2E_WORK/game.log")"
+  grep -q '^zepa: lost the connection to the X server' "$E2E_WORK/game.log" || e2e_fail "no report of the lost connection: $(cat "$E2E_WORK/game.log")"
   ! grep -q 'XIO' "$E2E_WORK/game.log" || e2e_fail "Xlib's own text came: $(cat "$E2E_WORK/game.log")"
 }
 
@@ -342,7 +385,7 @@ case_x_error() {
   local status=$?
   e2e_log "status $status: $(cat "$E2E_WORK/game.log")"
   [ $status -eq 1 ] || e2e_fail "status $status, expected 1"
-  grep -q '^Zepa: the X server refused a request: BadWindow' "$E2E_WORK/game.log" || e2e_fail "not the game's report"
+  grep -q '^zepa: the X server refused a request: BadWindow' "$E2E_WORK/game.log" || e2e_fail "not the game's report"
   ! grep -q 'X Error of failed request' "$E2E_WORK/game.log" || e2e_fail "Xlib's own text came"
 }
 
@@ -486,10 +529,10 @@ expect_runs_on_saying() {
   wait_for_menu
   sleep 0.5
   e2e_game_running || e2e_fail "$what: the game ended: $(cat "$E2E_WORK/game.log")"
-  lines=$(grep -c '^Zepa: ' "$E2E_WORK/game.log")
+  lines=$(grep -c '^zepa: ' "$E2E_WORK/game.log")
   [ "$lines" -eq 1 ] || e2e_fail "$what: $lines lines from the game, expected one: $(cat "$E2E_WORK/game.log")"
   grep -q "$pattern" "$E2E_WORK/game.log" || e2e_fail "$what: the line does not say '$pattern': $(cat "$E2E_WORK/game.log")"
-  e2e_log "$what: $(grep '^Zepa: ' "$E2E_WORK/game.log")"
+  e2e_log "$what: $(grep '^zepa: ' "$E2E_WORK/game.log")"
   kill "$E2E_GAME_PID"
   wait "$E2E_GAME_PID" 2>/dev/null
 }

@@ -8,14 +8,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "app/replay_format.h"
+#include "app/replay_game.h"
+#include "app/state_checksum.h"
 #include "platform/headless_host.h"
 #include "png_reader.h"
 #include "png_writer.h"
-#include "replay_check.h"
+#include "replay/replay_check.h"
+#include "replay/replay_format.h"
 #include "scripted_run.h"
 #include "support/test_support.h"
 
@@ -27,7 +30,7 @@ const std::filesystem::path kReplays = ZEPA_REPLAYS_DIR;
 Replay LoadCommitted(const std::string& name) {
   Replay replay;
   std::string error;
-  EXPECT_TRUE(LoadReplay((kReplays / name).string(), replay, error)) << error;
+  EXPECT_TRUE(LoadReplay((kReplays / name).string(), kChecksumTables, replay, error)) << error;
   return replay;
 }
 
@@ -36,13 +39,16 @@ struct Expected {
   // What the session held, as zepa_simulate --verify describes it.
   const char* description;
 };
+// A failing case names its replay rather than its bytes.
+void PrintTo(const Expected& expected, std::ostream* out) { *out << expected.file; }
 
 class CommittedReplay : public ::testing::TestWithParam<Expected> {};
 
 TEST_P(CommittedReplay, VerifiesAtEveryCheckpointAndHoldsWhatItWasRecordedFor) {
   const Expected& expected = GetParam();
   const Replay replay = LoadCommitted(expected.file);
-  const ReplayCheck check = CheckReplay(replay, ZEPA_ASSETS_DIR);
+  ProgramGame game;
+  const ReplayCheck check = CheckReplay(replay, game, ZEPA_ASSETS_DIR);
   EXPECT_TRUE(check.Passed()) << check.outcome.desync;
   EXPECT_TRUE(check.outcome.reachedEnd);
   EXPECT_EQ(check.outcome.frames, replay.frames);
@@ -77,6 +83,9 @@ struct Golden {
   const char* replay;
   uint64_t frame;
 };
+void PrintTo(const Golden& golden, std::ostream* out) {
+  *out << golden.name << " (frame " << golden.frame << " of " << golden.replay << ")";
+}
 
 class GoldenFrames : public ::testing::TestWithParam<Golden> {};
 
@@ -84,7 +93,8 @@ TEST_P(GoldenFrames, MatchPixelForPixel) {
   const Golden& golden = GetParam();
   const Replay replay = LoadCommitted(golden.replay);
   tools::RgbImage actual;
-  CheckReplay(replay, ZEPA_ASSETS_DIR, [&](uint64_t frame, const HeadlessHost& host, const Program&) {
+  ProgramGame game;
+  CheckReplay(replay, game, ZEPA_ASSETS_DIR, [&](uint64_t frame, const HeadlessHost& host) {
     if (frame == golden.frame) actual = tools::FrameToRgb(host.LastFrame());
   });
   ASSERT_FALSE(actual.rgb.empty()) << "the replay has no frame " << golden.frame;
