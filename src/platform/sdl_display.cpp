@@ -227,6 +227,58 @@ void SdlHost::FollowOutputSize() {
                           layout_.smoothStep && !pictureTexture_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
+int SdlHost::ScaleChangedStrips(const uint16_t* pixels, int pitchPixels, uint32_t* picture, int imagePitch) {
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const uint16_t* row = pixels + static_cast<ptrdiff_t>(y) * pitchPixels;
+    uint16_t* shown = shownScreen_.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
+    uint16_t changed = 0;
+    if (std::memcmp(row, shown, kScreenWidth * sizeof(uint16_t)) != 0) {
+      for (int strip = 0; strip < kStrips; ++strip) {
+        // A strip's last picture columns blend with the first screen column of the next strip.
+        const int begin = strip * kStripWidth;
+        const int end = std::min(begin + kStripWidth + 1, kScreenWidth);
+        if (std::memcmp(row + begin, shown + begin, static_cast<size_t>(end - begin) * sizeof(uint16_t)) != 0) {
+          changed = static_cast<uint16_t>(changed | 1u << strip);
+        }
+      }
+      std::memcpy(shown, row, kScreenWidth * sizeof(uint16_t));
+    }
+    changedStrips_[static_cast<size_t>(y)] = changed;
+  }
+  int updates = 0;
+  const int height = layout_.picture.h;
+  for (int strip = 0; strip < kStrips; ++strip) {
+    const int left = stripColumn_[static_cast<size_t>(strip)];
+    const int right = stripColumn_[static_cast<size_t>(strip) + 1];
+    if (left >= right) continue;
+    // Runs of picture rows made from a screen row whose strip changed.
+    int runStart = -1;
+    for (int y = 0; y <= height; ++y) {
+      bool changed = false;
+      if (y < height) {
+        int first = 0;
+        int second = 0;
+        scaler_.RowSources(y, first, second);
+        changed = ((changedStrips_[static_cast<size_t>(first)] | changedStrips_[static_cast<size_t>(second)]) >> strip &
+                   1) != 0;
+      }
+      if (changed && runStart < 0) runStart = y;
+      if (changed || runStart < 0) continue;
+      scaler_.ScaleRect(pixels, pitchPixels, runStart, y, left, right, picture, imagePitch);
+      SDL_Rect run{layout_.picture.x + left, layout_.picture.y + runStart, right - left, y - runStart};
+      if (updates == kMaxUpdates) {
+        // Past the last rectangle, the last one grows to hold the rest as well.
+        SDL_Rect& last = updates_[kMaxUpdates - 1];
+        SDL_UnionRect(&last, &run, &run);
+        --updates;
+      }
+      updates_[static_cast<size_t>(updates++)] = run;
+      runStart = -1;
+    }
+  }
+  return updates;
+}
+
 void SdlHost::WaitForFlipDeadline() {
   // Slept out to the deadline: the schedule takes a sleep's usual overshoot (tens of microseconds)
   // as on time, so spinning for an exact moment would only burn the core.
@@ -250,7 +302,13 @@ void SdlHost::PresentToWindowImage(const uint16_t* pixels, int pitchPixels) {
     outputWidth_ = image->w;
     outputHeight_ = image->h;
     layout_ = PlanDisplay(outputWidth_, outputHeight_, display_.integerScale);
-    if (layout_.picture.w > 0) scaler_.Plan(layout_.picture.w, layout_.picture.h, layout_.stepScale, order);
+    if (layout_.picture.w > 0) {
+      scaler_.Plan(layout_.picture.w, layout_.picture.h, layout_.stepScale, order);
+      for (int strip = 0; strip < kStrips; ++strip) {
+        scaler_.ColumnsFrom(strip * kStripWidth, (strip + 1) * kStripWidth, stripColumn_[static_cast<size_t>(strip)],
+                            stripColumn_[static_cast<size_t>(strip) + 1]);
+      }
+    }
   }
   const SDL_Rect whole{0, 0, outputWidth_, outputHeight_};
   const SDL_Rect picture{layout_.picture.x, layout_.picture.y, layout_.picture.w, layout_.picture.h};
@@ -274,44 +332,12 @@ void SdlHost::PresentToWindowImage(const uint16_t* pixels, int pitchPixels) {
   if (repaint) {
     if (picture.w > 0) scaler_.Scale(pixels, pitchPixels, origin, imagePitch);
     updates_[updates++] = whole;
-    rowChanged_.fill(true);
-  } else {
     for (int y = 0; y < kScreenHeight; ++y) {
-      const uint16_t* row = pixels + static_cast<ptrdiff_t>(y) * pitchPixels;
-      rowChanged_[static_cast<size_t>(y)] =
-          std::memcmp(row, shownScreen_.data() + static_cast<ptrdiff_t>(y) * kScreenWidth,
-                      kScreenWidth * sizeof(uint16_t)) != 0;
+      std::memcpy(shownScreen_.data() + static_cast<ptrdiff_t>(y) * kScreenWidth,
+                  pixels + static_cast<ptrdiff_t>(y) * pitchPixels, kScreenWidth * sizeof(uint16_t));
     }
-    scaler_.NewScreen();
-    // Runs of picture rows made from changed screen rows, each scaled and handed over as one
-    // rectangle; past the last rectangle, runs join it.
-    int runStart = -1;
-    for (int y = 0; y <= picture.h; ++y) {
-      bool changed = false;
-      if (y < picture.h) {
-        int first = 0;
-        int second = 0;
-        scaler_.RowSources(y, first, second);
-        changed = rowChanged_[static_cast<size_t>(first)] || rowChanged_[static_cast<size_t>(second)];
-      }
-      if (changed && runStart < 0) runStart = y;
-      if (changed || runStart < 0) continue;
-      scaler_.ScaleRows(pixels, pitchPixels, runStart, y - runStart,
-                        origin + static_cast<ptrdiff_t>(runStart) * imagePitch, imagePitch);
-      const SDL_Rect run{picture.x, picture.y + runStart, picture.w, y - runStart};
-      if (updates < kMaxUpdates) {
-        updates_[updates++] = run;
-      } else {
-        SDL_Rect& last = updates_[kMaxUpdates - 1];
-        last.h = run.y + run.h - last.y;
-      }
-      runStart = -1;
-    }
-  }
-  for (int y = 0; y < kScreenHeight; ++y) {
-    if (!rowChanged_[static_cast<size_t>(y)]) continue;
-    std::memcpy(shownScreen_.data() + static_cast<ptrdiff_t>(y) * kScreenWidth,
-                pixels + static_cast<ptrdiff_t>(y) * pitchPixels, kScreenWidth * sizeof(uint16_t));
+  } else if (picture.w > 0) {
+    updates = ScaleChangedStrips(pixels, pitchPixels, origin, imagePitch);
   }
   if (SDL_MUSTLOCK(image)) SDL_UnlockSurface(image);
   WaitForFlipDeadline();

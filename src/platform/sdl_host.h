@@ -60,6 +60,8 @@ class SdlHost final : public Host {
   // Takes the window's own image for the picture when its pixels are a layout the scaler writes.
   bool UseWindowImage();
   void PresentToWindowImage(const uint16_t* pixels, int pitchPixels);
+  // Scales what changed since the last frame into the window image; returns the rectangles.
+  int ScaleChangedStrips(const uint16_t* pixels, int pitchPixels, uint32_t* picture, int imagePitch);
   void WaitForFlipDeadline();
   void SetWindowIcon();
   // F11 and Alt+Enter: between fullscreen and a window, at any moment, the game none the wiser.
@@ -83,11 +85,15 @@ class SdlHost final : public Host {
   bool toWindowImage_ = false;
   SDL_Surface* windowImage_ = nullptr;  // SDL's, valid until the window's size changes
   bool repaintWindow_ = true;
-  // The screen as the window image shows it: only the picture rows of screen rows that differ
-  // from it are scaled and handed over again (in the menu, about half of them).
+  // The screen as the window image shows it, in strips of kStripWidth columns: only the part of
+  // the picture made from the strips of a row that differ from it is scaled and handed over again
+  // (in the menu, about a sixth of the picture).
+  static constexpr int kStripWidth = 64;
+  static constexpr int kStrips = kScreenWidth / kStripWidth;
   std::vector<uint16_t> shownScreen_;
-  std::array<bool, kScreenHeight> rowChanged_{};
-  static constexpr int kMaxUpdates = 32;
+  std::array<uint16_t, kScreenHeight> changedStrips_{};  // a bit a strip, per screen row
+  std::array<int, kStrips + 1> stripColumn_{};           // where each strip starts in the picture
+  static constexpr int kMaxUpdates = 64;
   std::array<SDL_Rect, kMaxUpdates> updates_{};
   FocusClick focusClick_;
   bool fullscreen_ = true;

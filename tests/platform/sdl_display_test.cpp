@@ -146,6 +146,22 @@ std::string ImageDiffers(SDL_Window* window, const std::vector<uint16_t>& screen
   return "";
 }
 
+SDL_Rect Bounds(const std::vector<SDL_Rect>& rects) {
+  SDL_Rect bounds = rects.empty() ? SDL_Rect{} : rects[0];
+  for (const SDL_Rect& r : rects) SDL_UnionRect(&bounds, &r, &bounds);
+  return bounds;
+}
+
+int Area(const std::vector<SDL_Rect>& rects) {
+  int area = 0;
+  for (const SDL_Rect& r : rects) area += r.w * r.h;
+  return area;
+}
+
+std::string Text(const SDL_Rect& r) {
+  return std::to_string(r.w) + "x" + std::to_string(r.h) + "+" + std::to_string(r.x) + "+" + std::to_string(r.y);
+}
+
 TEST(SdlDisplayTest, WindowImageShowsEveryFrameAndTakesOnlyWhatChanged) {
   const auto host = MakeHost({.window = true});
   SDL_Window* window = GameWindow();
@@ -168,15 +184,13 @@ TEST(SdlDisplayTest, WindowImageShowsEveryFrameAndTakesOnlyWhatChanged) {
   host->Present(second.data(), kScreenWidth);
   EXPECT_EQ(ImageDiffers(window, second), "");
   ASSERT_EQ(handed.calls, before + 2);
-  int rows = 0;
-  for (const SDL_Rect& r : handed.rects) {
-    EXPECT_EQ(r.x, 171);
-    EXPECT_EQ(r.w, 1024);
-    EXPECT_LE(r.y, 320);  // screen row 200 at 1.6 output rows a row
-    EXPECT_GE(r.y + r.h, 336);
-    rows += r.h;
-  }
-  EXPECT_LE(rows, 18) << "more than the picture rows of the ten changed screen rows";
+  SDL_Rect bounds = Bounds(handed.rects);
+  EXPECT_TRUE(bounds.x == 171 && bounds.w == 1024) << "the picture's columns, no bar: " << Text(bounds);
+  // Screen rows 200 to 209 are picture rows 320 to 335 at 1.6 rows a row, and one row either
+  // side where they blend with their neighbours.
+  EXPECT_TRUE(bounds.y >= 319 && bounds.y <= 320 && bounds.y + bounds.h >= 336 && bounds.y + bounds.h <= 337)
+      << Text(bounds);
+  EXPECT_LE(Area(handed.rects), 1024 * 18);
 
   // Back to the first screen: the same rows again, and they show it.
   host->Present(first.data(), kScreenWidth);
@@ -186,6 +200,21 @@ TEST(SdlDisplayTest, WindowImageShowsEveryFrameAndTakesOnlyWhatChanged) {
   host->Present(first.data(), kScreenWidth);
   EXPECT_EQ(handed.calls, before + 3);
 
+  // Two pixels: (64, 300), the first of a strip of the screen, which the picture columns just
+  // left of it blend with, and (5, 400). Only the small part of the picture around them goes.
+  std::vector<uint16_t> dots = first;
+  dots[300 * kScreenWidth + 64] ^= 0xFFFF;
+  dots[400 * kScreenWidth + 5] ^= 0xFFFF;
+  host->Present(dots.data(), kScreenWidth);
+  EXPECT_EQ(ImageDiffers(window, dots), "");
+  ASSERT_EQ(handed.calls, before + 4);
+  bounds = Bounds(handed.rects);
+  EXPECT_TRUE(bounds.x >= 171 && bounds.x + bounds.w <= 171 + 1024) << Text(bounds);
+  EXPECT_LE(Area(handed.rects), 3 * 103 * 4) << "more than the strips of the two pixels";
+  host->Present(first.data(), kScreenWidth);
+  EXPECT_EQ(ImageDiffers(window, first), "");
+  ASSERT_EQ(handed.calls, before + 5);
+
   // Uncovered, the window has lost what it was shown: the next frame goes whole.
   SDL_Event exposed{};
   exposed.type = SDL_WINDOWEVENT;
@@ -194,7 +223,7 @@ TEST(SdlDisplayTest, WindowImageShowsEveryFrameAndTakesOnlyWhatChanged) {
   ASSERT_EQ(SDL_PushEvent(&exposed), 1) << SDL_GetError();
   host->PumpMessages();
   host->Present(first.data(), kScreenWidth);
-  ASSERT_EQ(handed.calls, before + 4);
+  ASSERT_EQ(handed.calls, before + 6);
   ASSERT_EQ(handed.rects.size(), 1u);
   EXPECT_EQ(handed.rects[0].w * handed.rects[0].h, 1366 * 768);
 
