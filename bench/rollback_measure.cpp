@@ -92,11 +92,11 @@ struct Figures {
 
 // One machine of the pair.
 struct Machine {
-  int player = 1;  // 1: the host
+  int player = 1;               // 1: the host
   std::vector<uint8_t> remote;  // the other player's inputs by frame; 255 until they come
-  uint32_t remoteNext = 0;       // the first frame whose remote input is missing
-  uint32_t peerAck = 0;          // the first of our frames the other lacks
-  uint32_t frame = 0;            // the next frame to play
+  uint32_t remoteNext = 0;      // the first frame whose remote input is missing
+  uint32_t peerAck = 0;         // the first of our frames the other lacks
+  uint32_t frame = 0;           // the next frame to play
   double dueMs = 0;
   uint32_t heldSinceMs = 0;
   bool held = false;
@@ -295,8 +295,9 @@ int main(int argc, char** argv) {
   }
   std::printf("%u s of play per network after %u s, +-%u ms jitter each way; one machine's figures\n\n", seconds,
               kWarmUpMs / 1000, kJitterMs);
-  std::printf("| round trip | loss | mode | delay | key to screen (frames) | rollbacks / 100 frames | 99th pct "
-              "rollback | stalls > 1 frame / min | longest stall (ms) | KiB/s each way | worst frame (ms) |\n");
+  std::printf(
+      "| round trip | loss | mode | delay | key to screen (frames) | rollbacks / 100 frames | 99th pct "
+      "rollback | stalls > 1 frame / min | longest stall (ms) | KiB/s each way | worst frame (ms) |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
   bool met = true;
   for (const uint32_t rtt : {20u, 100u, 150u}) {
@@ -307,7 +308,8 @@ int main(int argc, char** argv) {
         const double minutes = seconds / 60.0;
         const double perMinute = static_cast<double>(f.stalls) / minutes;
         const double kib = static_cast<double>(f.bytes) / 1024.0 / (seconds + kWarmUpMs / 1000.0);
-        const double per100 = f.frames > 0 ? 100.0 * static_cast<double>(f.rollbacks) / static_cast<double>(f.frames) : 0;
+        const double per100 =
+            f.frames > 0 ? 100.0 * static_cast<double>(f.rollbacks) / static_cast<double>(f.frames) : 0;
         if (rollback) {
           std::printf("| %u ms | %.0f %% | rollback | %d | %d | %.1f | %u | %.1f | %u | %.2f | %.2f |\n", rtt,
                       loss * 100, f.delay, f.delay, per100, Percentile99(f), perMinute, f.longestStallMs, kib,
