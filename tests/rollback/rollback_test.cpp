@@ -265,6 +265,10 @@ TEST_P(TwoMachines, EveryConfirmedFrameAsPlayedStraight) {
       EXPECT_EQ(m.held, 0u) << "never more than 8 frames ahead: nothing to hold";
     }
     EXPECT_LE(m.heldEnd, c.late) << "an end waits no longer than its input takes to come";
+    if (c.link == Link::kFixed && c.late > kInputDelay && !(c.single && m.local == 1)) {
+      // Every frame runs on a prediction, the last one too: its end waited for the real input.
+      EXPECT_GT(stats.heldEnds, 0u);
+    }
     if (c.single && m.local == 1) {
       // The computer plays the other tower on both machines: nothing to predict.
       EXPECT_EQ(stats.predictedFrames, 0u);
@@ -303,6 +307,42 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"single_late_8", true, Play::kBusy, Play::kBusy, Link::kFixed, 8},
                       Case{"single_jitter", true, Play::kBusy, Play::kBusy, Link::kJitter, 10}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// The cues of a frame played again: only those not heard for it before are heard, each kind as
+// many times as the frame posts it at most; one heard that no longer happens is let go and not
+// heard again when it comes back.
+TEST(MatchRewind, AFrameIsHeardOnceWhateverItsRunsPost) {
+  MatchRewind rewind;
+  rewind.Start();
+  MatchSession session;
+  rewind.Save(0, session);
+  const Cue first[] = {Cue::kShotPlayer1};
+  rewind.Heard(0, first, 1);
+  struct Run {
+    std::vector<Cue> posted;
+    std::vector<Cue> heard;
+  };
+  const Run runs[] = {
+      {{Cue::kShotPlayer1, Cue::kHit}, {Cue::kHit}},   {{Cue::kShotPlayer1, Cue::kHit}, {}},
+      {{Cue::kHit, Cue::kHit}, {Cue::kHit}},           {{}, {}},
+      {{Cue::kShotPlayer1, Cue::kHit, Cue::kHit}, {}}, {{Cue::kShotPlayer2}, {Cue::kShotPlayer2}},
+  };
+  for (const Run& run : runs) {
+    CueList posted;
+    for (const Cue cue : run.posted) posted.Post(cue);
+    CueList heard;
+    rewind.Unheard(0, posted, heard, true);
+    EXPECT_EQ(std::vector<Cue>(heard.cues.begin(), heard.cues.begin() + heard.count), run.heard);
+  }
+  // Asked without hearing, for an end that may not stand: the same answer, nothing marked.
+  CueList posted;
+  posted.Post(Cue::kLeftTowerWins);
+  for (int ask = 0; ask < 2; ++ask) {
+    CueList heard;
+    rewind.Unheard(0, posted, heard, false);
+    EXPECT_EQ(heard.count, 1);
+  }
+}
 
 }  // namespace
 }  // namespace zepa
