@@ -9,12 +9,18 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/replay_game.h"
+#include "app/state_checksum.h"
 #include "game/match/match_steps.h"
+#include "replay/replay_check.h"
 #include "rollback/rollback_match.h"
 #include "support/test_support.h"
 
@@ -69,52 +75,258 @@ bool SameTables(const MatchSession& a, const MatchSession& b) {
   return a.state == b.state && a.frame == b.frame && a.random == b.random;
 }
 
-struct Straight {
-  std::vector<MatchSession> after;  // after each frame
-  uint32_t endFrame = 0;
-  MatchOutcome outcome = MatchOutcome::kRunning;
-  std::array<int, kCueKinds> cues{};
-};
-
 void PutRow(MatchControls& controls, int player, const PlayerRow& row) {
   if (controls.PlayerDevice[player] == ComputerDevice) return;
   std::copy_n(row.values, kControls, controls.InputState[controls.PlayerDevice[player]]);
 }
 
-// The match set up on the frame before its first, whose inputs both machines played in lockstep:
-// the players hold what they hold on the first frame.
-MatchSession SetUpSession(bool single, const std::array<std::vector<uint8_t>, 3>& bits) {
+// One match as played straight with the real inputs: the session it was set up with, each player's
+// row of every frame, and the session after every frame.
+struct MatchPlay {
+  MatchSession start;
+  std::array<std::vector<PlayerRow>, 3> rows;
+  std::vector<MatchSession> after;
+  bool ends = false;  // a hit ended it on its last frame (else the recording stops first)
+  MatchOutcome outcome = MatchOutcome::kRunning;
+  std::array<int, kCueKinds> cues{};
+  uint32_t Frames() const { return static_cast<uint32_t>(after.size()); }
+};
+
+// A match of two scripted players, set up on the frame before its first, whose inputs both
+// machines played in lockstep: the players hold what they hold on the first frame.
+MatchPlay ScriptedMatch(bool single, Play player1, Play player2) {
+  MatchPlay play;
+  const std::vector<uint8_t> bits[2] = {Script(player1, 11), Script(player2, 23)};
+  for (int p = 1; p <= 2; ++p) {
+    for (const uint8_t b : bits[p - 1]) play.rows[static_cast<size_t>(p)].push_back(RowOf(b));
+  }
   MatchSession session;
   session.controls.PlayerDevice[1] = KeySet1;
   session.controls.PlayerDevice[2] = single ? ComputerDevice : KeySet2;
-  PutRow(session.controls, 1, RowOf(bits[1][0]));
-  PutRow(session.controls, 2, RowOf(bits[2][0]));
+  PutRow(session.controls, 1, play.rows[1][0]);
+  PutRow(session.controls, 2, play.rows[2][0]);
   SetUpMatch(session);
-  return session;
-}
-
-Straight PlayStraight(bool single, const std::array<std::vector<uint8_t>, 3>& bits) {
-  Straight s;
-  MatchSession session = SetUpSession(single, bits);
+  play.start = session;
   for (uint32_t f = 0; f < kFrameCap; ++f) {
-    PutRow(session.controls, 1, RowOf(bits[1][f]));
-    PutRow(session.controls, 2, RowOf(bits[2][f]));
+    PutRow(session.controls, 1, play.rows[1][f]);
+    PutRow(session.controls, 2, play.rows[2][f]);
     CueList cues;
     const MatchStep step = MatchRules(session, cues);
-    for (int i = 0; i < cues.count; ++i) ++s.cues[static_cast<size_t>(cues.cues[static_cast<size_t>(i)])];
-    s.after.push_back(session);
+    for (int i = 0; i < cues.count; ++i) ++play.cues[static_cast<size_t>(cues.cues[static_cast<size_t>(i)])];
+    play.after.push_back(session);
     if (step.outcome != MatchOutcome::kRunning) {
-      s.endFrame = f;
-      s.outcome = step.outcome;
-      return s;
+      play.ends = true;
+      play.outcome = step.outcome;
+      return play;
     }
   }
   ADD_FAILURE() << "the straight match did not end in " << kFrameCap << " frames";
-  return s;
+  return play;
+}
+
+// Takes down every match of a committed replay as the game plays it.
+class MatchRecorder final : public MatchFrames {
+ public:
+  void Begin(const MatchSession& session) override {
+    matches.emplace_back();
+    matches.back().start = session;
+  }
+  MatchOutcome Play(MatchSession& session, Graphics& graphics, CueList& cues) override {
+    MatchPlay& play = matches.back();
+    for (int p = 1; p <= 2; ++p) {
+      PlayerRow row;
+      const int16_t device = session.controls.PlayerDevice[p];
+      if (device != ComputerDevice) std::copy_n(session.controls.InputState[device], kControls, row.values);
+      play.rows[static_cast<size_t>(p)].push_back(row);
+    }
+    const int16_t before = cues.count;
+    MatchStep step = MatchRules(session, cues);
+    for (int i = before; i < cues.count; ++i) ++play.cues[static_cast<size_t>(cues.cues[static_cast<size_t>(i)])];
+    play.after.push_back(session);
+    play.outcome = step.outcome;
+    play.ends = step.outcome != MatchOutcome::kRunning;
+    if (!play.ends) DrawMatch(graphics, session.state, step.picture);
+    return step.outcome;
+  }
+  std::vector<MatchPlay> matches;
+};
+
+class RecorderGame final : public ReplayGame {
+ public:
+  explicit RecorderGame(MatchFrames& frames) : frames_(frames) {}
+  std::span<const std::string_view> Tables() const override { return kChecksumTables; }
+  int Run(Host& host, const std::function<void()>& started) override {
+    return RunGame(host, [&](Program& program) {
+      program_ = &program;
+      program.matchFrames = &frames_;
+      if (started) started();
+    });
+  }
+  ChecksumSource Checksums() override { return ChecksumsOf(*program_); }
+  const MatchState& Match() const override { return program_->match; }
+  const Input& Inputs() const override { return program_->input; }
+
+ private:
+  MatchFrames& frames_;
+  const Program* program_ = nullptr;
+};
+
+std::vector<MatchPlay> ReplayedMatches(const std::string& file) {
+  Replay replay;
+  std::string error;
+  EXPECT_TRUE(LoadReplay((std::filesystem::path(ZEPA_REPLAYS_DIR) / file).string(), kChecksumTables, replay, error))
+      << error;
+  MatchRecorder recorder;
+  RecorderGame game(recorder);
+  const ReplayCheck check = CheckReplay(replay, game, ZEPA_ASSETS_DIR);
+  EXPECT_TRUE(check.Passed()) << check.outcome.desync;
+  return recorder.matches;
 }
 
 // The link's delay of each input, in frames of the receiving machine.
 enum class Link : uint8_t { kFixed, kJitter, kBursts };
+
+struct Machine {
+  explicit Machine(int player) : local(player), engine(3 - player) { box.LoadSheets(); }
+  test::HeadlessProgram box;
+  int local;
+  RollbackMatch engine;
+  MatchSession session;
+  MatchControls table;  // the input table as the frame's input step reads it
+  std::array<int, kCueKinds> heard{};
+  uint32_t sent = 0;     // frames whose input has gone out
+  uint32_t held = 0;     // ticks a frame was held, too far ahead
+  uint32_t heldEnd = 0;  // ticks the end was held for its real input
+  bool ended = false;
+  uint32_t endFrame = 0;
+  MatchOutcome outcome = MatchOutcome::kRunning;
+};
+
+struct InFlight {
+  uint32_t arrives;  // tick
+  uint32_t frame;
+};
+
+// Both machines play the match, each feeding its own player's rows, over the link; every frame
+// either confirms is checked against the straight match as it goes.
+std::array<std::unique_ptr<Machine>, 2> PlayOnline(const MatchPlay& play, Link link, uint32_t late,
+                                                   uint64_t& confirmedChecked) {
+  std::array<std::unique_ptr<Machine>, 2> machines{std::make_unique<Machine>(1), std::make_unique<Machine>(2)};
+  std::array<std::deque<InFlight>, 2> toward;  // inputs travelling toward machine i
+  std::mt19937 linkRandom(5);
+  const auto lateness = [&](uint32_t tick) -> uint32_t {
+    switch (link) {
+      case Link::kFixed:
+        return late;
+      case Link::kJitter:
+        return static_cast<uint32_t>(linkRandom() % (late + 1));
+      case Link::kBursts:
+        return (tick / 60) % 2 == 0 ? 1 : late;
+    }
+    return 0;
+  };
+  for (auto& m : machines) {
+    m->session = play.start;
+    m->table = m->session.controls;
+    m->engine.Begin(m->session);
+  }
+  const uint32_t frames = play.Frames();
+  const auto send = [&](size_t from, uint32_t at) {
+    Machine& m = *machines[from];
+    // The link keeps the order of what it carries.
+    const uint32_t arrives = std::max(at, toward[1 - from].empty() ? 0 : toward[1 - from].back().arrives);
+    if (m.sent < frames) toward[1 - from].push_back({arrives, m.sent});
+  };
+  // The first frames' inputs were taken on the last frames before the match, in lockstep.
+  for (size_t i = 0; i < 2; ++i) {
+    for (; machines[i]->sent < kInputDelay; ++machines[i]->sent) {
+      const uint32_t early = kInputDelay - machines[i]->sent;
+      send(i, std::max(lateness(0), early) - early);
+    }
+  }
+
+  const auto done = [&](const Machine& m) {
+    return m.ended || (!play.ends && m.engine.Confirmed() >= frames && m.engine.Frame() >= frames);
+  };
+  for (uint32_t tick = 0; tick < 4 * kFrameCap; ++tick) {
+    for (size_t i = 0; i < 2; ++i) {
+      Machine& m = *machines[i];
+      const std::vector<PlayerRow>& remoteRows = play.rows[static_cast<size_t>(3 - m.local)];
+      while (!toward[i].empty() && toward[i].front().arrives <= tick) {
+        const InFlight in = toward[i].front();
+        toward[i].pop_front();
+        EXPECT_TRUE(m.engine.Arrived(in.frame, remoteRows[in.frame]));
+      }
+      // A match that goes on is played as far as it was recorded; one that ends may be played past
+      // its end on predictions.
+      if (done(m) || (!play.ends && m.engine.Frame() >= frames)) continue;
+      if (!m.engine.CanPlay()) {
+        ++(m.engine.EndHeld() ? m.heldEnd : m.held);
+        continue;
+      }
+      const uint32_t f = m.engine.Frame();
+      // This machine's own input goes out as it is taken, for the frame kInputDelay later; a frame
+      // played again after a held end takes nothing new.
+      for (; m.sent <= f + kInputDelay; ++m.sent) send(i, tick + lateness(tick));
+      // The input step: this machine's row read, the other's as the table last had it.
+      const std::vector<PlayerRow>& rows = play.rows[static_cast<size_t>(m.local)];
+      PutRow(m.table, m.local, rows[std::min<size_t>(f, rows.size() - 1)]);
+      m.session.controls = m.table;
+      CueList cues;
+      const MatchOutcome outcome = m.engine.Play(m.session, m.box.program->graphics, cues);
+      std::copy_n(m.session.controls.InputState[ComputerDevice], kControls, m.table.InputState[ComputerDevice]);
+      for (int k = 0; k < cues.count; ++k) ++m.heard[static_cast<size_t>(cues.cues[static_cast<size_t>(k)])];
+      // Every frame confirmed and still kept is the straight match's.
+      for (uint32_t j = m.engine.Confirmed() > 10 ? m.engine.Confirmed() - 10 : 0; j < m.engine.Confirmed(); ++j) {
+        if (const MatchSession* after = m.engine.ConfirmedAfter(j)) {
+          EXPECT_LT(j, frames);
+          if (j >= frames || !SameTables(*after, play.after[j])) {
+            ADD_FAILURE() << "machine " << m.local << ", confirmed frame " << j << " is not the straight match's";
+            return machines;
+          }
+          ++confirmedChecked;
+        }
+      }
+      if (outcome != MatchOutcome::kRunning) {
+        m.ended = true;
+        m.endFrame = m.engine.Frame();
+        m.outcome = outcome;
+        // The match ends on a confirmed frame, and as the straight match ends.
+        EXPECT_TRUE(m.endFrame < frames && SameTables(m.session, play.after[m.endFrame])) << "machine " << m.local;
+      }
+    }
+    if (done(*machines[0]) && done(*machines[1])) break;
+  }
+  return machines;
+}
+
+// What holds on every link: the end, every cue heard, nothing held needlessly.
+void CheckBothEnds(const MatchPlay& play, const std::array<std::unique_ptr<Machine>, 2>& machines) {
+  for (const auto& machine : machines) {
+    const Machine& m = *machine;
+    SCOPED_TRACE("machine " + std::to_string(m.local));
+    if (play.ends) {
+      ASSERT_TRUE(m.ended) << "the match did not end";
+      EXPECT_EQ(m.outcome, play.outcome);
+      EXPECT_EQ(m.endFrame, play.Frames() - 1);
+    } else {
+      EXPECT_FALSE(m.ended) << "a match that goes on ended";
+      EXPECT_EQ(m.engine.Confirmed(), play.Frames());
+    }
+    for (int k = 0; k < kCueKinds; ++k) {
+      // Every cue of the straight match is heard, late at worst; a winner's only once.
+      EXPECT_GE(m.heard[static_cast<size_t>(k)], play.cues[static_cast<size_t>(k)]) << "cue " << k;
+    }
+    for (const Cue win : {Cue::kLeftTowerWins, Cue::kRightTowerWins, Cue::kComputerWins}) {
+      EXPECT_EQ(m.heard[static_cast<size_t>(win)], play.cues[static_cast<size_t>(win)]);
+    }
+    const RollbackStats& stats = m.engine.Stats();
+    EXPECT_LE(stats.longestRollback, static_cast<uint32_t>(kMaxRollbackFrames));
+    if (stats.rollbacks == 0 && play.ends) {
+      EXPECT_EQ(m.heard, play.cues) << "nothing mispredicted: the cues as played straight";
+    }
+  }
+}
 
 struct Case {
   const char* name;
@@ -131,132 +343,20 @@ struct Case {
 // A failing case prints its name.
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-struct Machine {
-  explicit Machine(int player) : local(player), engine(3 - player) { box.LoadSheets(); }
-  test::HeadlessProgram box;
-  int local;
-  RollbackMatch engine;
-  MatchSession session;
-  MatchControls table;  // the input table as the frame's input step reads it
-  std::array<int, kCueKinds> heard{};
-  std::vector<std::vector<Cue>> heardByFrame;  // by the frame played when heard
-  uint32_t sent = 0;                           // frames whose input has gone out
-  uint32_t held = 0;                           // ticks a frame was held, too far ahead
-  uint32_t heldEnd = 0;                        // ticks the end was held for its real input
-  bool ended = false;
-  uint32_t endFrame = 0;
-  MatchOutcome outcome = MatchOutcome::kRunning;
-};
-
-struct InFlight {
-  uint32_t arrives;  // tick
-  uint32_t frame;
-  uint8_t bits;
-};
-
 class TwoMachines : public ::testing::TestWithParam<Case> {};
 
 TEST_P(TwoMachines, EveryConfirmedFrameAsPlayedStraight) {
   const Case& c = GetParam();
-  std::array<std::vector<uint8_t>, 3> bits{{{}, Script(c.player1, 11), Script(c.player2, 23)}};
-  const Straight straight = PlayStraight(c.single, bits);
-  ASSERT_NE(straight.outcome, MatchOutcome::kRunning);
-
-  std::array<Machine, 2> machines{Machine(1), Machine(2)};
-  std::array<std::deque<InFlight>, 2> toward;  // inputs travelling toward machine i
-  std::mt19937 linkRandom(5);
-  const auto lateness = [&](uint32_t tick) -> uint32_t {
-    switch (c.link) {
-      case Link::kFixed:
-        return c.late;
-      case Link::kJitter:
-        return static_cast<uint32_t>(linkRandom() % (c.late + 1));
-      case Link::kBursts:
-        return (tick / 60) % 2 == 0 ? 1 : c.late;
-    }
-    return 0;
-  };
-  for (Machine& m : machines) {
-    m.session = SetUpSession(c.single, bits);
-    m.table = m.session.controls;
-    m.engine.Begin(m.session);
-  }
-
-  const auto send = [&](size_t from, uint32_t at) {
-    Machine& m = machines[from];
-    // The link keeps the order of what it carries.
-    const uint32_t arrives = std::max(at, toward[1 - from].empty() ? 0 : toward[1 - from].back().arrives);
-    toward[1 - from].push_back({arrives, m.sent, bits[static_cast<size_t>(m.local)][m.sent]});
-  };
-  // The first frames' inputs were taken on the last frames before the match, in lockstep.
-  for (size_t i = 0; i < 2; ++i) {
-    for (; machines[i].sent < kInputDelay; ++machines[i].sent) {
-      const uint32_t early = kInputDelay - machines[i].sent;
-      send(i, std::max(lateness(0), early) - early);
-    }
-  }
-
+  const MatchPlay play = ScriptedMatch(c.single, c.player1, c.player2);
+  ASSERT_TRUE(play.ends);
   uint64_t confirmedChecked = 0;
-  for (uint32_t tick = 0; tick < 4 * kFrameCap; ++tick) {
-    for (size_t i = 0; i < 2; ++i) {
-      Machine& m = machines[i];
-      while (!toward[i].empty() && toward[i].front().arrives <= tick) {
-        const InFlight in = toward[i].front();
-        toward[i].pop_front();
-        ASSERT_TRUE(m.engine.Arrived(in.frame, RowOf(in.bits)));
-      }
-      if (m.ended) continue;
-      if (!m.engine.CanPlay()) {
-        ++(m.engine.EndHeld() ? m.heldEnd : m.held);
-        continue;
-      }
-      const uint32_t f = m.engine.Frame();
-      // This machine's own input goes out as it is taken, for the frame kInputDelay later; a frame
-      // played again after a held end takes nothing new.
-      for (; m.sent <= f + kInputDelay; ++m.sent) send(i, tick + lateness(tick));
-      // The input step: this machine's row read, the other's as the table last had it.
-      PutRow(m.table, m.local, RowOf(bits[static_cast<size_t>(m.local)][f]));
-      m.session.controls = m.table;
-      CueList cues;
-      const MatchOutcome outcome = m.engine.Play(m.session, m.box.program->graphics, cues);
-      std::copy_n(m.session.controls.InputState[ComputerDevice], kControls, m.table.InputState[ComputerDevice]);
-      if (m.heardByFrame.size() < f + 1) m.heardByFrame.resize(f + 1);
-      for (int k = 0; k < cues.count; ++k) {
-        ++m.heard[static_cast<size_t>(cues.cues[static_cast<size_t>(k)])];
-        m.heardByFrame[f].push_back(cues.cues[static_cast<size_t>(k)]);
-      }
-      // Every frame confirmed and still kept is the straight match's.
-      for (uint32_t j = m.engine.Confirmed() > 10 ? m.engine.Confirmed() - 10 : 0; j < m.engine.Confirmed(); ++j) {
-        if (const MatchSession* after = m.engine.ConfirmedAfter(j)) {
-          ASSERT_LT(j, straight.after.size());
-          ASSERT_TRUE(SameTables(*after, straight.after[j])) << "machine " << m.local << ", confirmed frame " << j;
-          ++confirmedChecked;
-        }
-      }
-      if (outcome != MatchOutcome::kRunning) {
-        m.ended = true;
-        m.endFrame = m.engine.Frame();
-        m.outcome = outcome;
-        // The match ends on a confirmed frame, and as the straight match ends.
-        EXPECT_TRUE(SameTables(m.session, straight.after[straight.endFrame])) << "machine " << m.local;
-      }
-    }
-    if (machines[0].ended && machines[1].ended) break;
-  }
-  for (const Machine& m : machines) {
+  const auto machines = PlayOnline(play, c.link, c.late, confirmedChecked);
+  CheckBothEnds(play, machines);
+  EXPECT_GT(confirmedChecked, play.Frames());
+  for (const auto& machine : machines) {
+    const Machine& m = *machine;
     SCOPED_TRACE("machine " + std::to_string(m.local));
-    ASSERT_TRUE(m.ended) << "the match did not end";
-    EXPECT_EQ(m.outcome, straight.outcome);
-    EXPECT_EQ(m.endFrame, straight.endFrame);
-    for (int k = 0; k < kCueKinds; ++k) {
-      // Every cue of the straight match is heard, late at worst; a winner's only once.
-      EXPECT_GE(m.heard[static_cast<size_t>(k)], straight.cues[static_cast<size_t>(k)]) << "cue " << k;
-    }
-    for (const Cue win : {Cue::kLeftTowerWins, Cue::kRightTowerWins, Cue::kComputerWins}) {
-      EXPECT_EQ(m.heard[static_cast<size_t>(win)], straight.cues[static_cast<size_t>(win)]);
-    }
     const RollbackStats& stats = m.engine.Stats();
-    EXPECT_LE(stats.longestRollback, static_cast<uint32_t>(kMaxRollbackFrames));
     if (c.link == Link::kFixed && c.late <= kInputDelay) {
       EXPECT_EQ(stats.predictedFrames, 0u) << "the input delay covers the link: nothing predicted";
       EXPECT_EQ(stats.rollbacks, 0u);
@@ -273,9 +373,6 @@ TEST_P(TwoMachines, EveryConfirmedFrameAsPlayedStraight) {
       // The computer plays the other tower on both machines: nothing to predict.
       EXPECT_EQ(stats.predictedFrames, 0u);
     }
-    if (stats.rollbacks == 0) {
-      EXPECT_EQ(m.heard, straight.cues) << "nothing mispredicted: the cues as played straight";
-    }
     std::printf(
         "[ %s machine %d ] %llu frames, %llu predicted, %llu rollbacks (%llu frames again, longest %u), %u "
         "ticks held, %llu ends held (%u ticks)\n",
@@ -284,11 +381,10 @@ TEST_P(TwoMachines, EveryConfirmedFrameAsPlayedStraight) {
         static_cast<unsigned long long>(stats.rerunFrames), stats.longestRollback, m.held,
         static_cast<unsigned long long>(stats.heldEnds), m.heldEnd);
   }
-  EXPECT_GT(confirmedChecked, straight.endFrame);
   if (c.endFoundLate) {
-    const bool late = std::any_of(machines.begin(), machines.end(),
-                                  [&](const Machine& m) { return m.engine.Stats().frames > straight.endFrame + 1; });
-    EXPECT_TRUE(late) << "no machine played the last frame first on a prediction that the match goes on";
+    const bool found = std::any_of(machines.begin(), machines.end(),
+                                   [&](const auto& m) { return m->engine.Stats().frames > play.Frames(); });
+    EXPECT_TRUE(found) << "no machine played the last frame first on a prediction that the match goes on";
   }
 }
 
@@ -307,6 +403,32 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"single_late_8", true, Play::kBusy, Play::kBusy, Link::kFixed, 8},
                       Case{"single_jitter", true, Play::kBusy, Play::kBusy, Link::kJitter, 10}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// The committed replays' matches, real play on real devices, each played online on a jittery link
+// and on one always 10 frames late.
+TEST(ReplayedMatchesOnline, EveryConfirmedFrameAsRecorded) {
+  for (const char* file : {"battle_both_firing.zrp", "single_won_and_lost.zrp", "single_long_rally.zrp"}) {
+    SCOPED_TRACE(file);
+    const std::vector<MatchPlay> matches = ReplayedMatches(file);
+    ASSERT_FALSE(matches.empty());
+    for (size_t n = 0; n < matches.size(); ++n) {
+      SCOPED_TRACE("match " + std::to_string(n + 1));
+      for (const auto& [link, late] : {std::pair{Link::kJitter, 8u}, std::pair{Link::kFixed, 10u}}) {
+        uint64_t confirmedChecked = 0;
+        const auto machines = PlayOnline(matches[n], link, late, confirmedChecked);
+        CheckBothEnds(matches[n], machines);
+        EXPECT_GE(confirmedChecked, matches[n].Frames() - kMaxRollbackFrames);
+        for (const auto& m : machines) {
+          std::printf("[ %s match %zu, %s %u, machine %d ] %u frames (%s), %llu rollbacks, %llu predicted\n", file,
+                      n + 1, link == Link::kFixed ? "late" : "jitter to", late, m->local, matches[n].Frames(),
+                      matches[n].ends ? "ends" : "goes on",
+                      static_cast<unsigned long long>(m->engine.Stats().rollbacks),
+                      static_cast<unsigned long long>(m->engine.Stats().predictedFrames));
+        }
+      }
+    }
+  }
+}
 
 // The cues of a frame played again: only those not heard for it before are heard, each kind as
 // many times as the frame posts it at most; one heard that no longer happens is let go and not
