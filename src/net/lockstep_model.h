@@ -1,0 +1,66 @@
+// Two sessions playing in lockstep on a virtual clock over the in-memory channel, each machine's
+// frame loop modelled as the game paces it (a 60 Hz schedule that restarts from a late frame).
+// The tests check the lockstep rules with it and bench/ measures stalls and traffic with it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "net/lockstep_session.h"
+#include "net/memory_channel.h"
+
+namespace zepa::net {
+
+struct ModelSideStats {
+  uint64_t frames = 0;
+  // Frames held longer than one frame for want of the peer's input, after the first two seconds.
+  uint64_t stalls = 0;
+  uint32_t longestStallMs = 0;
+  uint32_t heldMs = 0;    // all the time spent held, after the first two seconds
+  uint32_t slowedMs = 0;  // all the time added by the time synchronisation
+};
+
+class LockstepModel {
+ public:
+  // The host sits on end A, the joiner on end B. `joinerLateMs`: how long after the host the
+  // joiner's program starts, as two people start it.
+  LockstepModel(MemoryChannel& channel, SessionSettings host, SessionSettings joiner, uint32_t joinerLateMs = 0);
+
+  // One player's input of a frame; the default is nothing held.
+  void SetInputs(std::function<uint8_t(uint32_t frame)> host, std::function<uint8_t(uint32_t frame)> joiner);
+  // Runs until both machines played `frames` frames, a session ended, or `limitMs` of virtual time
+  // passed. Every frame's inputs are kept.
+  void Run(uint64_t frames, uint32_t limitMs);
+  // Stops one machine: from now on it sends nothing and reads nothing.
+  void Freeze(int side) { sides_[side].frozen = true; }
+
+  uint32_t Now() const { return now_; }
+  LockstepSession& Session(int side) { return sides_[side].session; }
+  const ModelSideStats& Stats(int side) const { return sides_[side].stats; }
+  const std::vector<FrameInputs>& Played(int side) const { return sides_[side].played; }
+  uint32_t StartedAtMs(int side) const { return sides_[side].startedAtMs; }
+
+ private:
+  struct Side {
+    Side(Transport& transport, SessionSettings settings, uint32_t born)
+        : session(transport, std::move(settings), born), bornAtMs(born) {}
+    LockstepSession session;
+    uint32_t bornAtMs;
+    std::function<uint8_t(uint32_t)> input;
+    bool started = false;
+    bool frozen = false;
+    uint32_t startedAtMs = 0;
+    double dueMs = 0;
+    bool submitted = false;
+    std::vector<FrameInputs> played;
+    ModelSideStats stats;
+  };
+  void Step(Side& side);
+
+  MemoryChannel& channel_;
+  uint32_t now_ = 0;
+  Side sides_[2];
+};
+
+}  // namespace zepa::net
