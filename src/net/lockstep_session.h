@@ -65,6 +65,7 @@ class LockstepSession {
   SessionEnd End() const { return end_; }
   // Running, and on the host the moment chosen to start together has come.
   bool Started(uint32_t nowMs) const;
+  bool Host() const { return settings_.role == Role::kHost; }
   int Delay() const { return delay_; }
   uint32_t RoundTripMs() const { return roundTripMs_; }
   // Why the host refused (kRefused), and what it runs.
