@@ -9,6 +9,7 @@ namespace zepa::net {
 namespace {
 
 constexpr uint32_t kProbeIntervalMs = 30;
+constexpr uint32_t kNoRoundTripMs = 5;
 // With at least one answer, probing stops after this long even when some probes were lost.
 constexpr uint32_t kProbingLimitMs = 2000;
 // A round trip above this is a stamp nobody sent, not a measurement.
@@ -26,8 +27,9 @@ constexpr uint32_t kSlowDownMs = 2;
 }  // namespace
 
 int DelayForRoundTrip(uint32_t roundTripMs) {
-  // A round trip within the clock's tick of one millisecond is the loopback's: no time at all.
-  if (roundTripMs <= 1) roundTripMs = 0;
+  // A round trip of a few milliseconds (the loopback, a local network) is mostly the two machines'
+  // own polling, far below a frame: it counts as none.
+  if (roundTripMs < kNoRoundTripMs) roundTripMs = 0;
   const int frames = static_cast<int>(std::ceil(roundTripMs / 2.0 / kFrameMs)) + 2;
   return std::clamp(frames, kMinAutoDelayFrames, kMaxAutoDelayFrames);
 }
@@ -90,6 +92,7 @@ void LockstepSession::Poll(uint32_t nowMs) {
       Packet start;
       start.kind = PacketKind::kStart;
       start.delay = static_cast<uint8_t>(delay);
+      start.roundTripMs = static_cast<uint16_t>(roundTripMs_);
       Send(start, Delivery::kReliable);
       // The joiner starts when the word arrives, half a round trip from now.
       StartRunning(delay, nowMs, nowMs + roundTripMs_ / 2);
@@ -125,6 +128,7 @@ void LockstepSession::Handle(const Packet& p, uint32_t nowMs) {
         Packet echo = p;
         echo.kind = PacketKind::kEcho;
         Send(echo, Delivery::kUnreliable);
+        transport_.Flush();  // at once: the time it waits is measured as the network's
       }
       break;
     case PacketKind::kEcho:
@@ -136,6 +140,7 @@ void LockstepSession::Handle(const Packet& p, uint32_t nowMs) {
         ++malformed_;
         break;
       }
+      roundTripMs_ = std::min<uint32_t>(p.roundTripMs, kMaxRoundTripMs);
       StartRunning(p.delay, nowMs, nowMs);
       break;
     case PacketKind::kInputs:
@@ -277,6 +282,7 @@ void LockstepSession::SendProbe(uint32_t nowMs) {
   probe.sequence = probeSequence_++;
   probe.stamp = nowMs;
   Send(probe, Delivery::kUnreliable);
+  transport_.Flush();
   lastSentMs_ = nowMs;
 }
 

@@ -114,6 +114,7 @@ size_t EncodePacket(const Packet& p, std::span<uint8_t, kMaxPacketBytes> out) {
       break;
     case PacketKind::kStart:
       w.U8(p.delay);
+      w.U16(p.roundTripMs);
       break;
     case PacketKind::kInputs:
       if (p.count == 0 || p.count > kMaxInputsPerPacket) return 0;
@@ -171,6 +172,7 @@ bool DecodePacket(std::span<const uint8_t> bytes, Packet& p) {
       break;
     case PacketKind::kStart:
       p.delay = r.U8();
+      p.roundTripMs = r.U16();
       break;
     case PacketKind::kInputs:
       p.ack = r.U32();

@@ -8,7 +8,7 @@
 //   refuse       u8 reason, u8 version length (0..32), the host's game version, u16 its replay
 //                format version
 //   probe, echo  u8 sequence, u32 stamp
-//   start        u8 input delay
+//   start        u8 input delay, u16 the round trip the host measured, in ms
 //   inputs       u32 ack (the first frame of the receiver's inputs the sender still lacks), u32 first
 //                frame, u8 count (1..kMaxInputsPerPacket), count x u8 input bits, u32 the sender's
 //                frame, u32 stamp, u32 echoed stamp, u16 ms the echoed stamp was held
@@ -77,6 +77,8 @@ struct Packet {
   uint32_t frame = 0;  // also checkpoint, desync
   uint32_t echoStamp = 0;
   uint16_t echoHeldMs = 0;
+  // start
+  uint16_t roundTripMs = 0;
   // checkpoint
   std::array<uint64_t, kMaxChecksumTables> sums{};
   // desync

@@ -40,6 +40,7 @@ std::vector<Packet> OneOfEachKind() {
   Packet start;
   start.kind = PacketKind::kStart;
   start.delay = 5;
+  start.roundTripMs = 140;
   all.push_back(start);
   Packet inputs;
   inputs.kind = PacketKind::kInputs;

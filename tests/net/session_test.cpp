@@ -28,7 +28,7 @@ TEST(Session, DelayFollowsTheRoundTrip) {
   const struct {
     uint32_t rtt;
     int delay;
-  } cases[] = {{0, 2}, {1, 2}, {2, 3}, {20, 3}, {33, 3}, {34, 4}, {100, 5}, {150, 7}, {200, 8}, {2000, 8}};
+  } cases[] = {{0, 2}, {4, 2}, {5, 3}, {20, 3}, {33, 3}, {34, 4}, {100, 5}, {150, 7}, {200, 8}, {2000, 8}};
   for (const auto& c : cases) EXPECT_EQ(DelayForRoundTrip(c.rtt), c.delay) << c.rtt << " ms";
 }
 
@@ -42,6 +42,7 @@ TEST(Session, HandshakeMeasuresTheRoundTripAndStartsBothTogether) {
   EXPECT_EQ(model.Session(0).Delay(), 5);
   EXPECT_EQ(model.Session(1).Delay(), 5);
   EXPECT_NEAR(model.Session(0).RoundTripMs(), 100, 12);
+  EXPECT_NEAR(model.Session(1).RoundTripMs(), 100, 15);
   // The host waits half a round trip, the time its word takes to the joiner.
   EXPECT_NEAR(static_cast<double>(model.StartedAtMs(0)), static_cast<double>(model.StartedAtMs(1)), 8);
 }
