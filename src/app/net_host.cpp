@@ -215,7 +215,7 @@ void NetHost::Present(const uint16_t* pixels, int pitchPixels) {
 
 bool NetHost::PeerLeft() {
   if (session_.State() != net::SessionState::kEnded || ending_) return false;
-  const std::string title(kAppTitle);
+  const std::string title = "zepa";
   if (session_.End() == net::SessionEnd::kPeerLeft) {
     // The game closes its window at the next pump, as a close from the window system would: a
     // recording of it then plays back to its end.

@@ -96,7 +96,7 @@ TEST_P(CommittedSessionOnline, PlaysToItsEndInStepOnBothMachines) {
   // The host's player leaves when the session's inputs are used up; the joiner is told.
   EXPECT_EQ(results[0].status, 0);
   EXPECT_EQ(results[1].status, 0);
-  EXPECT_TRUE(Said(results[1], "Zepa: the other player left"));
+  EXPECT_TRUE(Said(results[1], "zepa: the other player left"));
   const Replay a = Load(folder.Path() / "host.zrp");
   const Replay b = Load(folder.Path() / "joiner.zrp");
   ExpectSameSession(a, b);
@@ -151,7 +151,7 @@ TEST(Online, ASilentPeerEndsTheOtherWithinTheLimitAfterTheWaitingNotice) {
   machines.Channel().SetConditions(1, kLossy.link);
   const auto results = machines.Play(host, joiner, 60000);
   EXPECT_EQ(results[0].status, kConnectionLostStatus);
-  EXPECT_TRUE(Said(results[0], "Zepa: the connection to the joiner was lost"));
+  EXPECT_TRUE(Said(results[0], "zepa: the connection to the joiner was lost"));
   EXPECT_GE(results[0].endedAtMs, 20000 + net::kSilenceLimitMs);
   EXPECT_LE(results[0].endedAtMs, 20000 + net::kSilenceLimitMs + 200);
   EXPECT_EQ(results[0].notices, 1u);
@@ -181,8 +181,8 @@ TEST(Online, ADesyncStopsBothMachinesNamingFrameAndTable) {
   EXPECT_EQ(results[0].status, kOutOfStepStatus);
   EXPECT_EQ(results[1].status, kOutOfStepStatus);
   EXPECT_TRUE(
-      Said(results[0], "Zepa: the game went out of step with the joiner at frame 600: the table match differs"));
-  EXPECT_TRUE(Said(results[1], "Zepa: the game went out of step with the host at frame 600: the table match differs"));
+      Said(results[0], "zepa: the game went out of step with the joiner at frame 600: the table match differs"));
+  EXPECT_TRUE(Said(results[1], "zepa: the game went out of step with the host at frame 600: the table match differs"));
 }
 
 }  // namespace
