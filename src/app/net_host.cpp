@@ -58,7 +58,11 @@ uint8_t PadBits(const HostJoystickReading& r, bool dpad) {
 }  // namespace
 
 NetHost::NetHost(Host& inner, net::LockstepSession& session, std::string peerName)
-    : ForwardingHost(inner), session_(session), peerName_(std::move(peerName)), notice_(kScreenWidth, kScreenHeight) {
+    : ForwardingHost(inner),
+      session_(session),
+      peerName_(std::move(peerName)),
+      shown_(kScreenWidth, kScreenHeight),
+      notice_(kScreenWidth, kScreenHeight) {
   const std::vector<HostJoystick> pads = inner_.Input().AttachedJoysticks();
   if (!pads.empty()) {
     localPad_ = pads.front().slot;
@@ -161,11 +165,8 @@ bool NetHost::Hold(uint32_t sinceMs) {
 }
 
 void NetHost::DrawWaitingNotice() {
-  if (lastFrame_ == nullptr) return;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    std::copy_n(lastFrame_ + static_cast<ptrdiff_t>(y) * lastPitch_, kScreenWidth,
-                notice_.Pixels() + static_cast<ptrdiff_t>(y) * kScreenWidth);
-  }
+  if (!framePresented_) return;
+  std::copy_n(shown_.Pixels(), kScreenWidth * kScreenHeight, notice_.Pixels());
   if (!glyphsTried_) {
     glyphsTried_ = true;
     for (const std::string& folder : PictureFolders()) {
@@ -178,10 +179,8 @@ void NetHost::DrawWaitingNotice() {
       }
     }
   }
-  const BoxStyle style{.lineWidth = 1,
-                       .outlineColour = Rgb(100, 80, 100),
-                       .fillColour = Rgb(250, 160, 70),
-                       .fill = FillStyle::kUpwardDiagonal};
+  const BoxStyle style{
+      .lineWidth = 2, .outlineColour = Rgb(100, 80, 100), .fillColour = Rgb(250, 190, 90), .fill = FillStyle::kSolid};
   notice_.DrawRoundedBox(160, 180, 480, 290, 5, 5, style);
   // The other machine's player is the one waited for.
   const std::string_view words[2] = {"WAITING FOR", session_.Host() ? "PLAYER 2" : "PLAYER 1"};
@@ -204,8 +203,13 @@ void NetHost::DrawWaitingNotice() {
 
 void NetHost::Present(const uint16_t* pixels, int pitchPixels) {
   inner_.Present(pixels, pitchPixels);
-  lastFrame_ = pixels;
-  lastPitch_ = pitchPixels;
+  // Kept, because the game draws the next frame's background before it reads the keyboard: the
+  // notice goes over what the player last saw.
+  for (int y = 0; y < kScreenHeight; ++y) {
+    std::copy_n(pixels + static_cast<ptrdiff_t>(y) * pitchPixels, kScreenWidth,
+                shown_.Pixels() + static_cast<ptrdiff_t>(y) * kScreenWidth);
+  }
+  framePresented_ = true;
   ++frames_;
   if (frames_ % kCheckpointIntervalFrames == 0 && checksums_) {
     const StateChecksums sums = checksums_();

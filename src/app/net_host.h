@@ -76,8 +76,8 @@ class NetHost final : public ForwardingHost, private HostInput {
   // The local first pad, -1 for none.
   int localPad_ = -1;
   bool localPadDpad_ = false;
-  const uint16_t* lastFrame_ = nullptr;
-  int lastPitch_ = 0;
+  DrawSurface shown_;  // the last frame presented
+  bool framePresented_ = false;
   DrawSurface notice_;
   DrawSurface glyphs_;
   bool glyphsTried_ = false;
