@@ -10,13 +10,16 @@ namespace {
 
 constexpr uint32_t kProbeIntervalMs = 30;
 constexpr uint32_t kNoRoundTripMs = 5;
+// A frame's length as the delay rule counts it, rounded to a tenth.
+constexpr double kDelayFrameMs = 16.7;
 // With at least one answer, probing stops after this long even when some probes were lost.
 constexpr uint32_t kProbingLimitMs = 2000;
 // A round trip above this is a stamp nobody sent, not a measurement.
 constexpr uint32_t kMaxRoundTripMs = 3000;
-// While nothing else is sent, the inputs go out this often: they carry the acknowledgement and the
-// time synchronisation, and they say the machine is still there.
-constexpr uint32_t kResendIntervalMs = 16;
+// While a frame is held nothing new is sent, so the inputs go out again this often: they carry the
+// acknowledgement and the time synchronisation, and they say the machine is still there. Longer than
+// a frame, so that a machine playing at full speed sends one packet a frame.
+constexpr uint32_t kResendIntervalMs = 25;
 // Packets read by one poll; a flood waits for the next poll instead of holding this one.
 constexpr int kPacketsPerPoll = 256;
 constexpr uint16_t kNoEcho = 0xffff;
@@ -30,7 +33,7 @@ int DelayForRoundTrip(uint32_t roundTripMs) {
   // A round trip of a few milliseconds (the loopback, a local network) is mostly the two machines'
   // own polling, far below a frame: it counts as none.
   if (roundTripMs < kNoRoundTripMs) roundTripMs = 0;
-  const int frames = static_cast<int>(std::ceil(roundTripMs / 2.0 / kFrameMs)) + 2;
+  const int frames = static_cast<int>(std::ceil(roundTripMs / 2.0 / kDelayFrameMs)) + 2;
   return std::clamp(frames, kMinAutoDelayFrames, kMaxAutoDelayFrames);
 }
 

@@ -105,7 +105,7 @@ class LockstepSession {
   // With this many of our inputs unacknowledged, the next frame waits for the peer's word.
   static constexpr uint32_t kMaxUnacked = 160;
   static constexpr size_t kCheckpointsKept = 8;
-  static constexpr int kProbes = 5;
+  static constexpr int kProbes = 9;
 
   struct StoredCheckpoint {
     bool used = false;
