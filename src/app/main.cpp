@@ -9,10 +9,12 @@
 #include "app/form1.h"
 #include "app/net_host.h"
 #include "app/options.h"
-#include "app/replay_host.h"
+#include "app/replay_game.h"
+#include "app/state_checksum.h"
 #include "net/lockstep_session.h"
 #include "platform/enet_transport.h"
 #include "platform/real_host.h"
+#include "replay/replay_host.h"
 
 namespace {
 
@@ -32,28 +34,28 @@ int Run(zepa::Host& host, const zepa::Options& options, zepa::NetHost* online = 
   if (!options.recordFile.empty()) {
     RecordingHost recording(host);
     std::string error;
-    if (!recording.Open(options.recordFile, error)) {
+    if (!recording.Open(options.recordFile, kChecksumTables, error)) {
       std::fprintf(stderr, "zepa: cannot record the session: %s\n", error.c_str());
       return 1;
     }
     if (online != nullptr) online->SetGameHost(recording);
     return RunGame(recording, [&recording, &sound, online](Program& program) {
       program.sound.Settings = sound;
-      recording.SetChecksumSource([&program] { return ComputeChecksums(program); });
+      recording.SetChecksumSource(ChecksumsOf(program));
       PrepareOnline(online, program);
     });
   }
   if (!options.replayFile.empty()) {
     Replay replay;
     std::string error;
-    if (!LoadReplay(options.replayFile, replay, error)) {
+    if (!LoadReplay(options.replayFile, kChecksumTables, replay, error)) {
       std::fprintf(stderr, "zepa: cannot play the replay %s\n", error.c_str());
       return 1;
     }
     ReplayingHost replaying(host, replay, ReplayingHost::Mode::kWatch);
     return RunGame(replaying, [&replaying, &sound](Program& program) {
       program.sound.Settings = sound;
-      replaying.SetChecksumSource([&program] { return ComputeChecksums(program); });
+      replaying.SetChecksumSource(ChecksumsOf(program));
     });
   }
   if (online != nullptr) online->SetGameHost(*online);

@@ -13,10 +13,10 @@
 #include <functional>
 #include <string>
 
-#include "app/replay_host.h"
 #include "app/state_checksum.h"
 #include "net/lockstep_session.h"
 #include "platform/draw_surface.h"
+#include "replay/replay_host.h"
 
 namespace zepa {
 

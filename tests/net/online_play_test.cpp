@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/replay_format.h"
-#include "replay_check.h"
+#include "app/replay_game.h"
+#include "app/state_checksum.h"
+#include "replay/replay_check.h"
+#include "replay/replay_format.h"
 #include "support/test_support.h"
 #include "two_machines.h"
 
@@ -24,40 +26,28 @@ const std::filesystem::path kReplays = ZEPA_REPLAYS_DIR;
 Replay Load(const std::filesystem::path& path) {
   Replay replay;
   std::string error;
-  EXPECT_TRUE(LoadReplay(path.string(), replay, error)) << error;
+  EXPECT_TRUE(LoadReplay(path.string(), kChecksumTables, replay, error)) << error;
   return replay;
 }
 
-// The records up to the last presented frame both replays hold must be the same, read for read:
-// only how each session ended may differ.
-void ExpectSameSession(const Replay& a, const Replay& b) {
-  auto lastFrame = [](const Replay& r) {
-    size_t last = 0;
-    for (size_t i = 0; i < r.records.size(); ++i) {
-      if (r.records[i].tag == ReplayTag::kFrame) last = i;
-    }
-    return last;
-  };
-  const size_t common = std::min(lastFrame(a), lastFrame(b));
-  ASSERT_GT(common, 0u);
-  for (size_t i = 0; i <= common; ++i) {
-    const ReplayRecord& x = a.records[i];
-    const ReplayRecord& y = b.records[i];
-    ASSERT_EQ(x.tag, y.tag) << "record " << i;
-    ASSERT_EQ(x.value, y.value) << "record " << i;
-    ASSERT_EQ(x.extra, y.extra) << "record " << i;
-    ASSERT_EQ(x.count, y.count) << "record " << i;
-    if (x.tag == ReplayTag::kKeyboard) {
-      for (uint32_t k = 0; k < x.count; ++k) {
-        ASSERT_EQ(a.keyChanges[x.first + k].key, b.keyChanges[y.first + k].key) << "record " << i;
-        ASSERT_EQ(a.keyChanges[x.first + k].state, b.keyChanges[y.first + k].state) << "record " << i;
-      }
-    }
-    if (x.tag == ReplayTag::kCheckpoint) {
-      for (uint32_t t = 0; t < x.count; ++t)
-        ASSERT_EQ(a.checksums[x.first + t], b.checksums[y.first + t]) << "checkpoint at record " << i;
-    }
+// Where the last presented frame's record ends.
+size_t AfterLastFrame(const Replay& replay) {
+  ReplayCursor cursor(replay);
+  ReplayRecord record;
+  size_t after = 0;
+  while (cursor.Next(record)) {
+    if (record.tag == ReplayTag::kFrame) after = cursor.Pos();
   }
+  return after;
+}
+
+// The two files are the same, byte for byte, up to the last frame both hold: only how each session
+// ended may differ.
+void ExpectSameSession(const Replay& a, const Replay& b) {
+  const size_t common = std::min(AfterLastFrame(a), AfterLastFrame(b));
+  ASSERT_GT(common, a.recordsBegin);
+  const auto differ = std::mismatch(a.bytes.begin(), a.bytes.begin() + static_cast<ptrdiff_t>(common), b.bytes.begin());
+  EXPECT_EQ(differ.first - a.bytes.begin(), static_cast<ptrdiff_t>(common)) << "the replays differ before they end";
 }
 
 bool Said(const MachineResult& result, const std::string& line) {
@@ -102,7 +92,8 @@ TEST_P(CommittedSessionOnline, PlaysToItsEndInStepOnBothMachines) {
   ExpectSameSession(a, b);
   EXPECT_GE(a.frames / kCheckpointIntervalFrames, 10u);
   for (const Replay* replay : {&a, &b}) {
-    const ReplayCheck check = CheckReplay(*replay, ZEPA_ASSETS_DIR);
+    ProgramGame game;
+    const ReplayCheck check = CheckReplay(*replay, game, ZEPA_ASSETS_DIR);
     EXPECT_TRUE(check.Passed()) << check.outcome.desync;
     EXPECT_TRUE(check.outcome.reachedEnd);
     EXPECT_EQ(check.outcome.frames, replay->frames);

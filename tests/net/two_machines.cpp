@@ -5,9 +5,11 @@
 
 #include "app/form1.h"
 #include "app/program.h"
-#include "app/replay_format.h"
-#include "app/replay_host.h"
+#include "app/replay_game.h"
+#include "app/state_checksum.h"
 #include "input/keyboard_codes.h"
+#include "replay/replay_format.h"
+#include "replay/replay_host.h"
 
 namespace zepa::test {
 
@@ -133,7 +135,7 @@ void TwoMachines::Run(int side, const MachinePlan& plan, uint32_t limitMs, Machi
       Host* game = &net;
       if (!plan.recordFile.empty()) {
         std::string error;
-        if (recording.Open(plan.recordFile, error)) game = &recording;
+        if (recording.Open(plan.recordFile, kChecksumTables, error)) game = &recording;
       }
       net.SetGameHost(*game);
       result.status = RunGame(*game, [&](Program& program) {
@@ -143,7 +145,7 @@ void TwoMachines::Run(int side, const MachinePlan& plan, uint32_t limitMs, Machi
           if (plan.skewChecksumFromFrame != 0 && headless.PresentedFrames() >= plan.skewChecksumFromFrame) sums[2] ^= 1;
           return sums;
         });
-        recording.SetChecksumSource([&program] { return ComputeChecksums(program); });
+        recording.SetChecksumSource(ChecksumsOf(program));
         net.SetSeatSource([&program] {
           return SeatDevices{program.input.PlayerDevice[1], program.input.PlayerDevice[2]};
         });
@@ -176,15 +178,11 @@ KeyScript KeyboardReads(const std::string& replayFile) {
   Replay replay;
   std::string error;
   KeyScript script;
-  if (!LoadReplay(replayFile, replay, error)) return script;
-  std::array<uint8_t, 256> keys{};
-  for (const ReplayRecord& record : replay.records) {
-    if (record.tag != ReplayTag::kKeyboard) continue;
-    for (uint32_t i = 0; i < record.count; ++i) {
-      const KeyChange change = replay.keyChanges[record.first + i];
-      keys[change.key] = change.state;
-    }
-    script.push_back(keys);
+  if (!LoadReplay(replayFile, kChecksumTables, replay, error)) return script;
+  ReplayCursor cursor(replay);
+  ReplayRecord record;
+  while (cursor.Next(record)) {
+    if (record.tag == ReplayTag::kKeyboard) script.push_back(cursor.Keys());
   }
   return script;
 }
