@@ -70,9 +70,10 @@ Row Measure(const Network& n, uint32_t seconds, uint64_t seed) {
   }
   const double frames = static_cast<double>(model.Stats(0).frames - framesBefore);
   row.slowdownPercent = 100.0 * (1.0 - frames / (span * 60.0));
-  const double wire[2] = {
-      static_cast<double>(channel.SentBytes(0) - bytesBefore[0] + (channel.SentPackets(0) - packetsBefore[0]) * kHeaderBytes),
-      static_cast<double>(channel.SentBytes(1) - bytesBefore[1] + (channel.SentPackets(1) - packetsBefore[1]) * kHeaderBytes)};
+  const double wire[2] = {static_cast<double>(channel.SentBytes(0) - bytesBefore[0] +
+                                              (channel.SentPackets(0) - packetsBefore[0]) * kHeaderBytes),
+                          static_cast<double>(channel.SentBytes(1) - bytesBefore[1] +
+                                              (channel.SentPackets(1) - packetsBefore[1]) * kHeaderBytes)};
   row.bytesThere = wire[0] / span;
   row.bytesBack = wire[1] / span;
   // Both machines played the same inputs for every frame both played.
@@ -98,7 +99,9 @@ int main(int argc, char** argv) {
   }
   std::printf("%u s of play per network, modelled; traffic with %u bytes of headers a datagram\n\n", seconds,
               kHeaderBytes);
-  std::printf("| round trip | jitter | loss | delay | stalls > 1 frame / min | longest stall | slowdown | B/s there | B/s back |\n");
+  std::printf(
+      "| round trip | jitter | loss | delay | stalls > 1 frame / min | longest stall | slowdown | B/s there | B/s back "
+      "|\n");
   std::printf("|---|---|---|---|---|---|---|---|---|\n");
   bool allInStep = true;
   bool targetsMet = true;
@@ -114,9 +117,10 @@ int main(int argc, char** argv) {
     }
     if (n.roundTripMs == 0) targetsMet = targetsMet && r.delay == 2 && r.stallsPerMinute == 0;
   }
-  std::printf("\ntargets (100 ms, 5 %%: at most 5 stalls a minute, none over 33 ms, under 1 %% slower, under 6 KB/s"
-              " each way; loopback: delay 2, no stall): %s\n",
-              targetsMet ? "met" : "MISSED");
+  std::printf(
+      "\ntargets (100 ms, 5 %%: at most 5 stalls a minute, none over 33 ms, under 1 %% slower, under 6 KB/s"
+      " each way; loopback: delay 2, no stall): %s\n",
+      targetsMet ? "met" : "MISSED");
   if (!allInStep) std::printf("the two machines went out of step\n");
   return allInStep && targetsMet ? 0 : 1;
 }
