@@ -3,6 +3,7 @@
 # host through a seeded UDP relay on the loopback that delays, jitters (and so reorders) and loses
 # datagrams. They play a BATTLE to its end, driven by xdotool on each machine's own keyboard; both
 # screens show it, both replays hold the same frames and verify, and leaving ends the other game.
+# Strangers' datagrams and a second joiner meanwhile are turned away.
 # Then a second pair, and the joiner killed: the host ends within 6 s saying the connection was
 # lost.
 #   online.sh GAME RELAY SIMULATE REFERENCE_FOLDER ARTIFACT_ROOT
@@ -67,6 +68,13 @@ done
 grep -qE "input delay [45] frames" "$E2E_WORK/host-battle.log" ||
   e2e_fail "the host did not choose 4 or 5 frames for a round trip of about 60 ms: $(cat "$E2E_WORK/host-battle.log")"
 
+# Strangers: datagrams that are no ENet at all, and a second machine that tries to join the game
+# under way. Both are turned away and the session goes on.
+for i in $(seq 300); do printf 'Z\006stranger %d' "$i" >"/dev/udp/127.0.0.1/$host_port"; done
+DISPLAY=$joiner_display SDL_AUDIODRIVER=dummy "$game" --join "127.0.0.1:$host_port" >"$E2E_WORK/second.log" 2>&1 &
+second_pid=$!
+E2E_PIDS+=($second_pid)
+
 # The host's player moves the cursor and starts the match; the joiner sees it.
 on host e2e_hold Down 0.1
 on joiner e2e_wait_for "the cursor on BATTLE on the joiner's screen" "$refs/menu-battle.ppm" 8 20 "${menu_still_battle[@]}"
@@ -96,6 +104,12 @@ done
 [ $over -eq 1 ] || e2e_fail "the match did not end within 120 s"
 e2e_log "the match is over on the host's screen"
 on joiner e2e_wait_for "the mode menu after the match on the joiner's screen" "$refs/menu-battle.ppm" 5 20 "${menu_still_battle[@]}"
+
+wait "$second_pid"
+second_status=$?
+[ "$second_status" -eq 1 ] && grep -q "^zepa: no answer from 127.0.0.1" "$E2E_WORK/second.log" ||
+  e2e_fail "a second joiner was not turned away (status $second_status): $(cat "$E2E_WORK/second.log")"
+e2e_log "the second joiner was turned away"
 
 # The host's player leaves with a click; the joiner is told and ends too.
 on host xdotool mousemove 320 240 click 1
