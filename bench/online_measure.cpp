@@ -8,13 +8,28 @@
 // a minute of play takes a fraction of a second. The traffic is what the sessions send plus the
 // headers a datagram carries on the wire (IPv4 and UDP 28 bytes, ENet's about 16), counted per
 // packet.
-//   zepa_online_measure [SECONDS]          default 60
+//
+// With --enet the two machines are real: two sessions over ENet on the loopback, in real time,
+// the joiner reaching the host through the seeded UDP relay of the end-to-end tests, which adds
+// half the round trip each way with the jitter and the loss; every network of the table at once,
+// so the run takes the SECONDS and a few more. The traffic is what ENet sent, with its own
+// acknowledgements and pings, plus 28 bytes of IPv4 and UDP headers a datagram.
+//   zepa_online_measure [SECONDS]                  default 60
+//   zepa_online_measure --enet RELAY [SECONDS]
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/lockstep_model.h"
+#include "platform/enet_transport.h"
 
 namespace {
 
@@ -85,28 +100,184 @@ Row Measure(const Network& n, uint32_t seconds, uint64_t seed) {
   return row;
 }
 
+// One machine over ENet in real time: plays until `seconds` after the settling two, and says how.
+struct RealSide {
+  ModelSideStats stats;
+  uint64_t settledFrames = 0;
+  uint64_t frames = 0;
+  uint64_t settledBytes = 0;
+  uint64_t bytes = 0;
+  double spanSeconds = 0;
+  int delay = 0;
+  bool running = false;
+  std::vector<FrameInputs> played;
+  std::string error;
+};
+
+uint32_t RealNowMs() {
+  static const auto epoch = std::chrono::steady_clock::now();
+  return static_cast<uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - epoch).count());
+}
+
+void PlayReal(zepa::EnetTransport& link, Role role, uint32_t salt, uint32_t seconds, RealSide& out) {
+  PacedPlayer player(link, {.role = role, .gameVersion = "m", .replayVersion = 1, .askedDelay = 0}, RealNowMs());
+  player.SetInput([salt](uint32_t f) { return Wander(f, salt); });
+  uint32_t settledAt = 0;
+  // Bounded: the handshake may take a few seconds, the play `seconds` and the settling two.
+  const uint32_t giveUp = RealNowMs() + (seconds + 20) * 1000;
+  while (RealNowMs() < giveUp && player.Session().State() != SessionState::kEnded) {
+    const uint32_t now = RealNowMs();
+    player.Step(now);
+    if (player.Playing() && settledAt == 0 && now - player.StartedAtMs() >= kSettleMs) {
+      settledAt = now;
+      out.settledFrames = player.Stats().frames;
+      out.settledBytes = link.WireBytesSent();
+    }
+    if (settledAt != 0 && now - settledAt >= seconds * 1000) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  out.spanSeconds = settledAt == 0 ? 0 : (RealNowMs() - settledAt) / 1000.0;
+  out.frames = player.Stats().frames;
+  out.bytes = link.WireBytesSent();
+  out.stats = player.Stats();
+  out.delay = player.Session().Delay();
+  out.running = player.Session().State() == SessionState::kRunning;
+  out.played = player.Played();
+}
+
+struct RealRun {
+  Network network;
+  uint16_t hostPort;
+  uint16_t relayPort;
+  pid_t relay = -1;
+  RealSide host, joiner;
+  std::thread hostThread, joinerThread;
+};
+
+void StartReal(RealRun& run, const std::string& relay, uint32_t seconds, uint64_t seed) {
+  const std::string args[] = {std::to_string(run.relayPort),
+                              std::to_string(run.hostPort),
+                              std::to_string(run.network.roundTripMs / 2),
+                              std::to_string(run.network.jitterMs),
+                              std::to_string(run.network.lossPercent),
+                              std::to_string(seed),
+                              std::to_string(seconds + 30)};
+  run.relay = fork();
+  if (run.relay == 0) {
+    execl(relay.c_str(), relay.c_str(), args[0].c_str(), args[1].c_str(), args[2].c_str(), args[3].c_str(),
+          args[4].c_str(), args[5].c_str(), args[6].c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  run.hostThread = std::thread([&run, seconds] {
+    std::string error;
+    const std::unique_ptr<zepa::EnetTransport> link = zepa::EnetTransport::Listen(run.hostPort, error);
+    if (!link) {
+      run.host.error = error;
+      return;
+    }
+    PlayReal(*link, Role::kHost, 11, seconds, run.host);
+  });
+  run.joinerThread = std::thread([&run, seconds] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string error;
+    const std::unique_ptr<zepa::EnetTransport> link =
+        zepa::EnetTransport::Connect("127.0.0.1", run.relayPort, 5000, error);
+    if (!link) {
+      run.joiner.error = error;
+      return;
+    }
+    PlayReal(*link, Role::kJoiner, 29, seconds, run.joiner);
+  });
+}
+
+Row FinishReal(RealRun& run) {
+  run.hostThread.join();
+  run.joinerThread.join();
+  if (run.relay > 0) {
+    kill(run.relay, SIGTERM);
+    waitpid(run.relay, nullptr, 0);
+  }
+  Row row;
+  row.delay = run.host.delay;
+  row.inStep =
+      run.host.error.empty() && run.joiner.error.empty() && run.host.spanSeconds > 0 && run.joiner.spanSeconds > 0;
+  for (const RealSide* side : {&run.host, &run.joiner}) {
+    if (!side->error.empty()) std::fprintf(stderr, "%s\n", side->error.c_str());
+    if (side->spanSeconds <= 0) continue;
+    row.stallsPerMinute =
+        std::max(row.stallsPerMinute, static_cast<double>(side->stats.stalls) * 60.0 / side->spanSeconds);
+    row.longestMs = std::max(row.longestMs, side->stats.longestStallMs);
+    const double frames = static_cast<double>(side->frames - side->settledFrames);
+    row.slowdownPercent = std::max(row.slowdownPercent, 100.0 * (1.0 - frames / (side->spanSeconds * 60.0)));
+  }
+  if (row.inStep) {
+    row.bytesThere = static_cast<double>(run.host.bytes - run.host.settledBytes) / run.host.spanSeconds;
+    row.bytesBack = static_cast<double>(run.joiner.bytes - run.joiner.settledBytes) / run.joiner.spanSeconds;
+    const auto& a = run.host.played;
+    const auto& b = run.joiner.played;
+    for (size_t f = 0; f < std::min(a.size(), b.size()); ++f) {
+      if (a[f].player1 != b[f].player1 || a[f].player2 != b[f].player2) row.inStep = false;
+    }
+  }
+  return row;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const uint32_t seconds = argc > 1 ? static_cast<uint32_t>(std::atoi(argv[1])) : 60;
-  if (seconds == 0) {
-    std::fprintf(stderr, "usage: %s [SECONDS]\n", argv[0]);
+  std::string relay;
+  int next = 1;
+  if (argc > 2 && std::string(argv[1]) == "--enet") {
+    relay = argv[2];
+    next = 3;
+  }
+  const uint32_t seconds = argc > next ? static_cast<uint32_t>(std::atoi(argv[next])) : 60;
+  if (seconds == 0 || (argc > 1 && std::string(argv[1]) == "--enet" && relay.empty())) {
+    std::fprintf(stderr, "usage: %s [--enet RELAY] [SECONDS]\n", argv[0]);
     return 2;
   }
   std::vector<Network> networks = {{0, 0, 0}};
   for (uint32_t rtt : {20u, 100u, 150u}) {
     for (uint32_t loss : {1u, 5u, 10u}) networks.push_back({rtt, 20, loss});
   }
-  std::printf("%u s of play per network, modelled; traffic with %u bytes of headers a datagram\n\n", seconds,
-              kHeaderBytes);
+  if (relay.empty()) {
+    std::printf("%u s of play per network, modelled; traffic with %u bytes of headers a datagram\n\n", seconds,
+                kHeaderBytes);
+  } else {
+    std::printf(
+        "%u s of play per network over ENet on the loopback through the relay, all networks at once;\n"
+        "traffic as ENet sent it with 28 bytes of IPv4 and UDP headers a datagram\n\n",
+        seconds);
+  }
+  std::vector<Row> rows(networks.size());
+  if (relay.empty()) {
+    for (size_t i = 0; i < networks.size(); ++i) {
+      const Network& n = networks[i];
+      rows[i] = Measure(n, seconds, 1000 + n.roundTripMs * 100 + n.lossPercent);
+    }
+  } else {
+    std::vector<std::unique_ptr<RealRun>> runs;
+    const uint16_t base = static_cast<uint16_t>(30000 + (getpid() % 10000) * 2 % 20000);
+    for (size_t i = 0; i < networks.size(); ++i) {
+      auto run = std::make_unique<RealRun>();
+      run->network = networks[i];
+      run->hostPort = static_cast<uint16_t>(base + 2 * i);
+      run->relayPort = static_cast<uint16_t>(base + 2 * i + 1);
+      StartReal(*run, relay, seconds, 1000 + networks[i].roundTripMs * 100 + networks[i].lossPercent);
+      runs.push_back(std::move(run));
+    }
+    for (size_t i = 0; i < runs.size(); ++i) rows[i] = FinishReal(*runs[i]);
+  }
   std::printf(
       "| round trip | jitter | loss | delay | stalls > 1 frame / min | longest stall | slowdown | B/s there | B/s back "
       "|\n");
   std::printf("|---|---|---|---|---|---|---|---|---|\n");
   bool allInStep = true;
   bool targetsMet = true;
-  for (const Network& n : networks) {
-    const Row r = Measure(n, seconds, 1000 + n.roundTripMs * 100 + n.lossPercent);
+  for (size_t i = 0; i < networks.size(); ++i) {
+    const Network& n = networks[i];
+    const Row& r = rows[i];
     allInStep = allInStep && r.inStep;
     std::printf("| %s | +-%u ms | %u %% | %d | %.1f | %u ms | %.2f %% | %.0f | %.0f |\n",
                 n.roundTripMs == 0 ? "loopback" : (std::to_string(n.roundTripMs) + " ms").c_str(), n.jitterMs,

@@ -21,6 +21,37 @@ struct ModelSideStats {
   uint32_t slowedMs = 0;  // all the time added by the time synchronisation
 };
 
+// One machine's frame loop around its session, as the game paces it: the frame's input read, held
+// until both inputs are there, then a 60 Hz schedule that restarts from a late frame. Step it every
+// millisecond with the machine's clock.
+class PacedPlayer {
+ public:
+  PacedPlayer(Transport& transport, SessionSettings settings, uint32_t bornAtMs)
+      : session_(transport, std::move(settings), bornAtMs), bornAtMs_(bornAtMs) {}
+
+  void SetInput(std::function<uint8_t(uint32_t frame)> input) { input_ = std::move(input); }
+  void Step(uint32_t nowMs);
+  void Freeze() { frozen_ = true; }
+
+  LockstepSession& Session() { return session_; }
+  const ModelSideStats& Stats() const { return stats_; }
+  const std::vector<FrameInputs>& Played() const { return played_; }
+  bool Playing() const { return started_; }
+  uint32_t StartedAtMs() const { return startedAtMs_; }
+
+ private:
+  LockstepSession session_;
+  uint32_t bornAtMs_;
+  std::function<uint8_t(uint32_t)> input_;
+  bool started_ = false;
+  bool frozen_ = false;
+  uint32_t startedAtMs_ = 0;
+  double dueMs_ = 0;
+  bool submitted_ = false;
+  std::vector<FrameInputs> played_;
+  ModelSideStats stats_;
+};
+
 class LockstepModel {
  public:
   // The host sits on end A, the joiner on end B. `joinerLateMs`: how long after the host the
@@ -33,34 +64,18 @@ class LockstepModel {
   // passed. Every frame's inputs are kept.
   void Run(uint64_t frames, uint32_t limitMs);
   // Stops one machine: from now on it sends nothing and reads nothing.
-  void Freeze(int side) { sides_[side].frozen = true; }
+  void Freeze(int side) { sides_[side].Freeze(); }
 
   uint32_t Now() const { return now_; }
-  LockstepSession& Session(int side) { return sides_[side].session; }
-  const ModelSideStats& Stats(int side) const { return sides_[side].stats; }
-  const std::vector<FrameInputs>& Played(int side) const { return sides_[side].played; }
-  uint32_t StartedAtMs(int side) const { return sides_[side].startedAtMs; }
+  LockstepSession& Session(int side) { return sides_[side].Session(); }
+  const ModelSideStats& Stats(int side) const { return sides_[side].Stats(); }
+  const std::vector<FrameInputs>& Played(int side) const { return sides_[side].Played(); }
+  uint32_t StartedAtMs(int side) const { return sides_[side].StartedAtMs(); }
 
  private:
-  struct Side {
-    Side(Transport& transport, SessionSettings settings, uint32_t born)
-        : session(transport, std::move(settings), born), bornAtMs(born) {}
-    LockstepSession session;
-    uint32_t bornAtMs;
-    std::function<uint8_t(uint32_t)> input;
-    bool started = false;
-    bool frozen = false;
-    uint32_t startedAtMs = 0;
-    double dueMs = 0;
-    bool submitted = false;
-    std::vector<FrameInputs> played;
-    ModelSideStats stats;
-  };
-  void Step(Side& side);
-
   MemoryChannel& channel_;
   uint32_t now_ = 0;
-  Side sides_[2];
+  PacedPlayer sides_[2];
 };
 
 }  // namespace zepa::net

@@ -226,4 +226,9 @@ std::string EnetTransport::PeerAddress() const {
 
 uint64_t EnetTransport::Dropped() const { return state_->dropped; }
 
+uint64_t EnetTransport::WireBytesSent() const {
+  constexpr uint64_t kIpAndUdpHeaderBytes = 28;
+  return uint64_t{state_->host->totalSentData} + kIpAndUdpHeaderBytes * state_->host->totalSentPackets;
+}
+
 }  // namespace zepa

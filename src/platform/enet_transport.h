@@ -30,6 +30,8 @@ class EnetTransport : public net::Transport {
   std::string PeerAddress() const;
   // Packets dropped: from no peer of ours, too large, or a second machine's connection.
   uint64_t Dropped() const;
+  // What went out on the wire so far: ENet's datagrams with their IPv4 and UDP headers.
+  uint64_t WireBytesSent() const;
 
   struct State;
 
