@@ -98,6 +98,9 @@ void NetHost::GetKeyboardState(uint8_t state[256]) {
   std::fill(state, state + 256, static_cast<uint8_t>(0));
   uint8_t raw[256] = {};
   inner_.Input().GetKeyboardState(raw);
+  // A key tapped while the last frame was held counts now, as the keyboard read would have kept it.
+  for (size_t k = 0; k < tapped_.size(); ++k) raw[k] |= tapped_[k];
+  tapped_.fill(0);
   if (peerLeft_) return;
   const uint32_t now = inner_.NowMs();
   session_.Poll(now);
@@ -146,6 +149,7 @@ bool NetHost::Hold(uint32_t sinceMs) {
     Game().PumpMessages();
     uint8_t raw[256] = {};
     inner_.Input().GetKeyboardState(raw);
+    for (size_t k = 0; k < tapped_.size(); ++k) tapped_[k] |= raw[k];
     if ((raw[DIK_LMENU] & raw[DIK_F4]) != 0) {
       Game().CloseMainWindow();
       EndThrough(Game(), 0);

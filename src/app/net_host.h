@@ -73,6 +73,8 @@ class NetHost final : public ForwardingHost, private HostInput {
   uint64_t frames_ = 0;
   // The two pads the game sees, by slot: the bits of the player on each.
   std::array<uint8_t, 2> pads_{};
+  // Keys seen down while a frame was held, for the next frame's input.
+  std::array<uint8_t, 256> tapped_{};
   // The local first pad, -1 for none.
   int localPad_ = -1;
   bool localPadDpad_ = false;
