@@ -63,8 +63,9 @@ void PacedPlayer::Step(uint32_t now) {
   ++stats_.frames;
   const uint32_t extra = s.ExtraWaitMs();
   stats_.slowedMs += extra;
-  // A late frame restarts the schedule from now: lost time is never made up.
-  dueMs_ = (held >= 1 ? static_cast<double>(now) : dueMs_) + kFrameMs + extra;
+  // A late frame restarts the schedule from now: lost time is never made up. Up to a millisecond
+  // late keeps the cadence, as the display's schedule does.
+  dueMs_ = (held > 1 ? static_cast<double>(now) : dueMs_) + kFrameMs + extra;
 }
 
 }  // namespace zepa::net

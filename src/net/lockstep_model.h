@@ -31,7 +31,7 @@ class PacedPlayer {
 
   void SetInput(std::function<uint8_t(uint32_t frame)> input) { input_ = std::move(input); }
   void Step(uint32_t nowMs);
-  void Freeze() { frozen_ = true; }
+  void Freeze(bool frozen = true) { frozen_ = frozen; }
 
   LockstepSession& Session() { return session_; }
   const ModelSideStats& Stats() const { return stats_; }
@@ -63,8 +63,8 @@ class LockstepModel {
   // Runs until both machines played `frames` frames, a session ended, or `limitMs` of virtual time
   // passed. Every frame's inputs are kept.
   void Run(uint64_t frames, uint32_t limitMs);
-  // Stops one machine: from now on it sends nothing and reads nothing.
-  void Freeze(int side) { sides_[side].Freeze(); }
+  // Stops one machine: from now on it sends nothing and reads nothing, until it is let go again.
+  void Freeze(int side, bool frozen = true) { sides_[side].Freeze(frozen); }
 
   uint32_t Now() const { return now_; }
   LockstepSession& Session(int side) { return sides_[side].Session(); }

@@ -149,6 +149,68 @@ TEST(Session, TheMachineThatStartedEarlyDoesNotStallAgainAndAgain) {
   }
 }
 
+// A machine that stopped for a moment (a busy disk, a window dragged) holds the other once; from
+// then on both play without stalling at every late packet.
+TEST(Session, AfterOneMachineStoppedAMomentBothPlayOnWithoutStalls) {
+  MemoryChannel channel(17);
+  Symmetric(channel, {.delayMs = 50, .jitterMs = 20, .lossPercent = 5});
+  LockstepModel model(channel, Settings(Role::kHost), Settings(Role::kJoiner));
+  model.SetInputs(HostInput, JoinerInput);
+  model.Run(600, 30000);
+  model.Freeze(1);
+  model.Run(UINT64_MAX, 400);
+  model.Freeze(1, false);
+  // The catching up.
+  model.Run(UINT64_MAX, 10000);
+  const uint64_t stallsBefore = model.Stats(0).stalls + model.Stats(1).stalls;
+  model.Run(UINT64_MAX, 60000);
+  EXPECT_LE(model.Stats(0).stalls + model.Stats(1).stalls - stallsBefore, 5u);
+  EXPECT_LE(model.Stats(0).slowedMs, 1000u);
+}
+
+// The machine whose frames run ahead of the peer's lengthens its frames a little, and stops once
+// the peer has caught up.
+TEST(Session, TheMachineRunningAheadSlowsUntilThePeerCatchesUp) {
+  MemoryChannel channel(18);
+  LockstepSession host(channel.EndA(), Settings(Role::kHost, 8), 0);
+  LockstepSession joiner(channel.EndB(), Settings(Role::kJoiner), 0);
+  uint32_t t = 0;
+  uint32_t hostDue = 0;
+  uint32_t joinerDue = 0;
+  // Each machine plays a frame every 17 ms, and the host lengthens its frames as it is told.
+  auto tick = [&](bool joinerPlays) {
+    ++t;
+    channel.SetNow(t);
+    host.Poll(t);
+    joiner.Poll(t);
+    if (host.Started(t) && t >= hostDue) {
+      host.SubmitLocal(1, t);
+      if (host.Ready()) {
+        host.Advance(t);
+        hostDue = t + 17 + host.ExtraWaitMs();
+      }
+    }
+    if (joinerPlays && t >= joinerDue) {
+      joiner.SubmitLocal(2, t);
+      if (joiner.Ready()) {
+        joiner.Advance(t);
+        joinerDue = t + 17;
+      }
+    }
+  };
+  while (!(host.Started(t) && joiner.Started(t))) tick(false);
+  EXPECT_EQ(host.ExtraWaitMs(), 0u);
+  // The joiner stands still while the host plays the frames it may play alone.
+  for (int i = 0; i < 10 * 17; ++i) tick(false);
+  EXPECT_EQ(host.Frame(), 8u);
+  EXPECT_EQ(joiner.Frame(), 0u);
+  EXPECT_GT(host.ExtraWaitMs(), 0u);
+  EXPECT_EQ(joiner.ExtraWaitMs(), 0u);
+  for (int i = 0; i < 600 * 17; ++i) tick(true);
+  EXPECT_LE(host.Frame(), joiner.Frame() + 2);
+  EXPECT_EQ(host.ExtraWaitMs(), 0u);
+}
+
 TEST(Session, SilenceEndsTheSessionOnBothMachines) {
   MemoryChannel channel(5);
   Symmetric(channel, {.delayMs = 10});
