@@ -245,8 +245,9 @@ void LockstepSession::HandleInputs(const Packet& p, uint32_t nowMs) {
   }
   while (remoteFrame_[remoteNext_ % kRing] == remoteNext_) ++remoteNext_;
   if (p.ack > peerAck_ && p.ack <= localNext_) peerAck_ = p.ack;
-  // A frame number far beyond ours is nobody's real frame.
-  if (p.frame < frame_ + kAcceptAheadFrames && (!remoteFrameKnown_ || p.frame > remoteFrameSeen_)) {
+  // A frame number far beyond ours is nobody's real frame. The same frame again is news too: the
+  // peer is still there, and still at that frame.
+  if (p.frame < frame_ + kAcceptAheadFrames && (!remoteFrameKnown_ || p.frame >= remoteFrameSeen_)) {
     remoteFrameKnown_ = true;
     remoteFrameSeen_ = p.frame;
     remoteSeenAtMs_ = nowMs;
