@@ -76,8 +76,10 @@ second_pid=$!
 E2E_PIDS+=($second_pid)
 
 # The host's player moves the cursor and starts the match; the joiner sees it.
-on host e2e_hold Down 0.1
-on joiner e2e_wait_for "the cursor on BATTLE on the joiner's screen" "$refs/menu-battle.ppm" 8 20 "${menu_still_battle[@]}"
+on host e2e_hold Down 0.05
+for who in host joiner; do
+  on $who e2e_wait_for "the cursor on BATTLE on the $who's screen" "$refs/menu-battle.ppm" 8 20 "${menu_still_battle[@]}"
+done
 on host e2e_hold slash 0.15
 for who in host joiner; do
   on $who e2e_wait_for "the match on the $who's screen" "$refs/battle-start.ppm" 10 20 "${whole[@]}"
