@@ -1,53 +1,51 @@
-// Online play measured on a model of two machines and the network between them, in lockstep and
-// with rollback side by side on the very same networks and inputs, printed as one table. Each
-// machine paces its frames at 60 Hz (a late frame restarts the schedule), sends one packet a frame
-// carrying every input of its own the other has not acknowledged, and sees the other's packets
-// after half the round trip, +-20 ms of jitter, or never (loss). Both start together, as the time
-// synchronisation of online play keeps them. In lockstep a frame waits for the other player's
-// input, with the input delay chosen from the round trip; with rollback the match frames run on
-// RollbackMatch over real BATTLE matches, back to back, with an input delay of 2. The players press
-// what a busy player presses: a new choice of directions and buttons every 6 frames on average.
+// Online play measured on modelled networks, in lockstep and with rollback side by side on the
+// very same networks and inputs, in one table. Both run the real lockstep session over the
+// in-memory channel on a virtual clock: lockstep as the session's own model plays it (a frame held
+// until both inputs are there, the delay chosen from the round trip), rollback with the match
+// frames on RollbackMatch over real BATTLE matches back to back, with an input delay of 2: a frame
+// moves on with this machine's input, the other player predicted, and is held only more than 8
+// frames ahead of the confirmed ones or when a prediction would end the match. Each machine paces
+// its frames at 60 Hz and a late frame restarts the schedule; the joiner starts 300 ms after the
+// host. The players press what a busy player presses: a new choice of directions and buttons every
+// 6 frames on average, firing two times in three.
 //
-//   zepa_rollback_measure [SECONDS]   default 60 of play per network
+//   zepa_rollback_measure [SECONDS]   default 60 of play per network, after 2 s of settling
 //
 // Exits 1 when rollback misses a target at 100 ms, +-20 ms, 5 %: at most 2 frames from a key press
 // to the screen, fewer than 15 stalls longer than a frame a minute and none over 33 ms, under 5.9
-// KiB/s each way, the worst frame under 4 ms.
+// KiB/s each way, the worst frame under 4 ms; or when the two machines of a run went out of step.
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <memory>
 #include <random>
-#include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_world.h"
+#include "net/lockstep_model.h"
 #include "rollback/rollback_match.h"
 
 namespace zepa::bench {
 namespace {
 
-constexpr double kFrameMs = 1000.0 / 60.0;
-constexpr uint32_t kWarmUpMs = 2000;
-constexpr uint32_t kJitterMs = 20;
-constexpr uint32_t kRollbackDelay = 2;
-// The bytes of one inputs packet besides its inputs: the game's own fields, then ENet's protocol
-// header with its sent time and its unreliable send command, then UDP and IPv4.
-constexpr uint32_t kPacketBytes = 25 + 12 + 28;
+using namespace zepa::net;
 
-constexpr uint8_t kRight = 2, kDown = 4, kLeft = 8, kFire1 = 16, kFire2 = 32;
+constexpr uint32_t kSettleMs = 2000;
+constexpr uint32_t kJitterMs = 20;
+constexpr int kRollbackDelay = 2;
+// IPv4 and UDP, and ENet's own headers, on every datagram, as the lockstep measurement counts them.
+constexpr uint32_t kHeaderBytes = 28 + 16;
 
 PlayerRow RowOf(uint8_t bits) {
   PlayerRow row;
-  row.values[AxisX] = static_cast<int16_t>(((bits & kRight) != 0 ? 1 : 0) - ((bits & kLeft) != 0 ? 1 : 0));
-  row.values[AxisY] = static_cast<int16_t>(((bits & kDown) != 0 ? 1 : 0) - ((bits & 1) != 0 ? 1 : 0));
-  row.values[Button1] = (bits & kFire1) != 0 ? 0x80 : 0;
-  row.values[Button2] = (bits & kFire2) != 0 ? 0x80 : 0;
+  row.values[AxisX] = static_cast<int16_t>(((bits & kInputRight) != 0 ? 1 : 0) - ((bits & kInputLeft) != 0 ? 1 : 0));
+  row.values[AxisY] = static_cast<int16_t>(((bits & kInputDown) != 0 ? 1 : 0) - ((bits & kInputUp) != 0 ? 1 : 0));
+  row.values[Button1] = (bits & kInputButton1) != 0 ? 0x80 : 0;
+  row.values[Button2] = (bits & kInputButton2) != 0 ? 0x80 : 0;
   return row;
 }
 
@@ -56,220 +54,236 @@ std::vector<uint8_t> BusyPlayer(uint32_t seed, size_t frames) {
   std::vector<uint8_t> bits(frames);
   uint8_t held = 0;
   for (uint8_t& b : bits) {
-    if (random() % 6 == 0) held = static_cast<uint8_t>(random() & 63);
+    if (random() % 6 == 0) {
+      // A direction or none, and fire most of the time, as a duel is played.
+      const uint8_t axis = static_cast<uint8_t>(random() % 9);
+      held = static_cast<uint8_t>((axis & 0xF) | (random() % 3 != 0 ? kInputButton2 : 0) |
+                                  (random() % 4 == 0 ? kInputButton1 : 0));
+    }
     b = held;
   }
   return bits;
 }
 
-int LockstepDelay(uint32_t roundTripMs) {
-  const int delay = static_cast<int>(std::ceil(roundTripMs / 2.0 / kFrameMs)) + 2;
-  return std::clamp(delay, 2, 8);
-}
-
 struct Network {
   uint32_t roundTripMs;
-  double loss;
-};
-
-struct Packet {
-  uint32_t arrivesMs;
-  uint32_t ack;    // the first of the receiver's frames the sender lacks
-  uint32_t first;  // the sender's inputs carried: first..last
-  uint32_t last;
+  uint32_t lossPercent;
 };
 
 struct Figures {
   int delay = 0;
-  uint64_t frames = 0;
-  uint64_t stalls = 0;  // frames held longer than one frame, after the warm-up
+  uint64_t frames = 0;  // after settling, the host's
+  double stallsPerMinute = 0;
   uint32_t longestStallMs = 0;
-  uint64_t bytes = 0;  // sent by one machine
+  double kibThere = 0;
+  double kibBack = 0;
   uint64_t rollbacks = 0;
   std::array<uint64_t, kMaxRollbackFrames + 1> lengths{};
   double worstFrameMs = 0;
+  uint64_t matches = 0;
+  bool inStep = true;
 };
 
-// One machine of the pair.
-struct Machine {
-  int player = 1;               // 1: the host
-  std::vector<uint8_t> remote;  // the other player's inputs by frame; 255 until they come
-  uint32_t remoteNext = 0;      // the first frame whose remote input is missing
-  uint32_t peerAck = 0;         // the first of our frames the other lacks
-  uint32_t frame = 0;           // the next frame to play
-  double dueMs = 0;
-  uint32_t heldSinceMs = 0;
-  bool held = false;
-  // Rollback: the match in play, and the frame it began on.
-  std::unique_ptr<RollbackMatch> engine;
-  MatchSession session;
-  uint32_t matchStart = 0;
-  uint32_t fedUpTo = 0;
-};
+void PutRow(MatchControls& controls, int player, const PlayerRow& row) {
+  std::copy_n(row.values, kControls, controls.InputState[controls.PlayerDevice[player]]);
+}
 
-class Model {
+// One machine playing matches with rollback over its session.
+class RollbackPlayer {
  public:
-  Model(Network network, bool rollback, uint32_t seconds, uint32_t seed)
-      : network_(network), rollback_(rollback), endMs_(seconds * 1000 + kWarmUpMs), random_(seed) {
-    const size_t frames = static_cast<size_t>(endMs_ / kFrameMs) + 64;
-    inputs_[1] = BusyPlayer(seed * 2 + 1, frames);
-    inputs_[2] = BusyPlayer(seed * 2 + 2, frames);
-    delay_ = rollback ? static_cast<int>(kRollbackDelay) : LockstepDelay(network.roundTripMs);
-    for (int m = 0; m < 2; ++m) {
-      machines_[m].player = m + 1;
-      machines_[m].remote.assign(frames, 255);
-      // The first frames' inputs are nothing held, known to both from the start.
-      for (int f = 0; f < delay_; ++f) {
-        inputs_[m + 1][static_cast<size_t>(f)] = 0;
-        machines_[m].remote[static_cast<size_t>(f)] = 0;
-      }
-      machines_[m].remoteNext = static_cast<uint32_t>(delay_);
-      machines_[m].peerAck = static_cast<uint32_t>(delay_);
-      if (rollback) {
-        games_[m] = std::make_unique<BenchGame>();
-        StartMatch(machines_[m], MatchSession{});
-      }
+  RollbackPlayer(Transport& transport, SessionSettings settings, uint32_t bornAtMs, const std::vector<uint8_t>& own)
+      : session_(transport, std::move(settings), bornAtMs), bornAtMs_(bornAtMs), own_(own) {}
+
+  void Step(uint32_t now, bool measuring) {
+    if (static_cast<int32_t>(now - bornAtMs_) < 0) return;
+    LockstepSession& s = session_;
+    s.Poll(now);
+    if (!started_) {
+      if (!s.Started(now)) return;
+      started_ = true;
+      dueMs_ = now;
+      StartMatch();
     }
-  }
-
-  Figures Run() {
-    for (uint32_t now = 0; now < endMs_; ++now) {
-      for (int m = 0; m < 2; ++m) {
-        Deliver(m, now);
-        Step(m, now);
-      }
+    if (s.State() != SessionState::kRunning || now < dueMs_) return;
+    // This machine's input is taken once a frame of the session, for the frame `delay` later.
+    if (submittedAt_ != s.Frame()) {
+      s.SubmitLocal(own_[s.Frame() + static_cast<uint32_t>(s.Delay())], now);
+      submittedAt_ = s.Frame();
     }
-    figures_.delay = delay_;
-    return figures_;
-  }
-
- private:
-  uint8_t Local(const Machine& m, uint32_t frame) const { return inputs_[m.player][frame]; }
-
-  void StartMatch(Machine& m, const MatchSession& last) {
-    m.session = last;
-    m.session.controls = {};
-    m.session.controls.PlayerDevice[1] = KeySet1;
-    m.session.controls.PlayerDevice[2] = KeySet2;
-    // The players hold what they held on the frame before, played in lockstep.
-    if (m.frame > 0) {
-      PutRow(m.session.controls, 1, RowOf(inputs_[1][m.frame - 1]));
-      PutRow(m.session.controls, 2, RowOf(inputs_[2][m.frame - 1]));
-    }
-    SetUpMatch(m.session);
-    m.engine = std::make_unique<RollbackMatch>(3 - m.player);
-    m.engine->Begin(m.session);
-    m.matchStart = m.frame;
-    m.fedUpTo = m.frame;
-  }
-
-  static void PutRow(MatchControls& controls, int player, const PlayerRow& row) {
-    std::copy_n(row.values, kControls, controls.InputState[controls.PlayerDevice[player]]);
-  }
-
-  void Deliver(int side, uint32_t now) {
-    Machine& m = machines_[side];
-    std::deque<Packet>& queue = toward_[side];
-    for (auto it = queue.begin(); it != queue.end();) {
-      if (it->arrivesMs > now) {
-        ++it;
-        continue;
-      }
-      const Machine& sender = machines_[1 - side];
-      for (uint32_t f = it->first; f <= it->last; ++f) m.remote[f] = Local(sender, f);
-      while (m.remote[m.remoteNext] != 255) ++m.remoteNext;
-      m.peerAck = std::max(m.peerAck, it->ack);
-      it = queue.erase(it);
-    }
-  }
-
-  void Send(int side, uint32_t now, uint32_t lastKnown) {
-    Machine& m = machines_[side];
-    const uint32_t first = m.peerAck;
-    figures_.bytes += side == 0 ? kPacketBytes + (lastKnown + 1 - first) : 0;
-    if (std::uniform_real_distribution<double>(0, 1)(random_) < network_.loss) return;
-    const int32_t jitter = static_cast<int32_t>(random_() % (2 * kJitterMs + 1)) - static_cast<int32_t>(kJitterMs);
-    const int32_t transit = std::max<int32_t>(1, static_cast<int32_t>(network_.roundTripMs / 2) + jitter);
-    toward_[1 - side].push_back({now + static_cast<uint32_t>(transit), m.remoteNext, first, lastKnown});
-  }
-
-  bool CanPlay(Machine& m) {
-    if (!rollback_) return m.remote[m.frame] != 255;
     // What came for this match goes to its engine.
-    for (uint32_t f = std::max(m.fedUpTo, m.matchStart); f < m.remoteNext; ++f) {
-      m.engine->Arrived(f - m.matchStart, RowOf(m.remote[f]));
+    while (s.RemoteKnown(fed_) && engine_->Arrived(fed_ - start_, RowOf(s.RemoteInput(fed_)))) ++fed_;
+    if (!s.LocalReady() || !engine_->CanPlay()) return;
+    const double held = now - dueMs_;
+    if (measuring) {
+      if (held > 1000.0 / 60.0) ++stalls_;
+      longestStallMs_ = std::max(longestStallMs_, static_cast<uint32_t>(held));
     }
-    m.fedUpTo = std::max(m.fedUpTo, m.remoteNext);
-    return m.engine->CanPlay();
-  }
-
-  void Step(int side, uint32_t now) {
-    Machine& m = machines_[side];
-    if (now < m.dueMs) return;
-    if (!CanPlay(m)) {
-      if (!m.held) m.heldSinceMs = now;
-      m.held = true;
-      return;
-    }
-    const uint32_t heldMs = m.held ? now - m.heldSinceMs : 0;
-    m.held = false;
-    if (side == 0 && now >= kWarmUpMs && heldMs > kFrameMs) {
-      ++figures_.stalls;
-      figures_.longestStallMs = std::max(figures_.longestStallMs, heldMs);
-    }
-    if (rollback_) PlayMatchFrame(side, m);
-    const uint32_t played = m.frame;
-    if (!rollback_) m.frame = played + 1;
-    if (side == 0 && now >= kWarmUpMs) ++figures_.frames;
-    Send(side, now, played + static_cast<uint32_t>(delay_));
-    // A 60 Hz schedule that restarts from a late frame.
-    m.dueMs = now > m.dueMs + 1 ? now + kFrameMs : m.dueMs + kFrameMs;
-  }
-
-  void PlayMatchFrame(int side, Machine& m) {
-    RollbackMatch& engine = *m.engine;
-    const uint32_t global = m.matchStart + engine.Frame();
-    PutRow(m.session.controls, m.player, RowOf(Local(m, global)));
+    const uint32_t global = start_ + engine_->Frame();
+    // The session moves on with this machine's input of the frame; a frame played again after a
+    // held end has it already.
+    if (global == s.Frame()) s.AdvanceLocal(now);
+    PutRow(match_.controls, Player(), RowOf(own_[global]));
     CueList cues;
-    Graphics& graphics = games_[side]->program.graphics;
-    const uint64_t rollbacksBefore = engine.Stats().rollbacks;
+    const uint64_t rollbacksBefore = engine_->Stats().rollbacks;
+    const std::array<uint64_t, kMaxRollbackFrames + 1> lengthsBefore = engine_->Stats().lengths;
     const auto start = std::chrono::steady_clock::now();
-    graphics.BlitBackground();
-    graphics.BlitBackgroundFast();
-    const MatchOutcome outcome = engine.Play(m.session, graphics, cues);
+    graphics_.program.graphics.BlitBackground();
+    graphics_.program.graphics.BlitBackgroundFast();
+    const MatchOutcome outcome = engine_->Play(match_, graphics_.program.graphics, cues);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (side == 0) {
-      figures_.worstFrameMs = std::max(figures_.worstFrameMs, ms);
-      if (engine.Stats().rollbacks != rollbacksBefore) {
-        ++figures_.rollbacks;
-        // The length of this rollback: the histogram's one new entry.
-        for (size_t n = 0; n < lengths_.size(); ++n) {
-          if (engine.Stats().lengths[n] != lengths_[n]) ++figures_.lengths[n];
-        }
-      }
-      lengths_ = engine.Stats().lengths;
+    if (measuring) {
+      ++frames_;
+      worstFrameMs_ = std::max(worstFrameMs_, ms);
+      rollbacks_ += engine_->Stats().rollbacks - rollbacksBefore;
+      for (size_t n = 0; n < lengths_.size(); ++n) lengths_[n] += engine_->Stats().lengths[n] - lengthsBefore[n];
     }
     if (outcome != MatchOutcome::kRunning) {
-      m.frame = m.matchStart + engine.Frame() + 1;
-      if (side == 0) lengths_ = {};
-      StartMatch(m, m.session);
-    } else {
-      m.frame = m.matchStart + engine.Frame();
+      // Ended on a confirmed frame: the next match starts on the frame after it on both machines.
+      const uint32_t next = start_ + engine_->Frame() + 1;
+      s.RewindTo(next);
+      StateHash hash;
+      Feed(hash, match_.state);
+      Feed(hash, match_.frame);
+      ended_.push_back({next - 1, hash.Value()});
+      StartMatch();
     }
+    const uint32_t extra = s.ExtraWaitMs();
+    dueMs_ = (held > 1 ? static_cast<double>(now) : dueMs_) + 1000.0 / 60.0 + extra;
   }
 
-  Network network_;
-  bool rollback_;
-  uint32_t endMs_;
-  std::mt19937 random_;
-  int delay_ = 0;
-  std::array<std::vector<uint8_t>, 3> inputs_;
-  std::array<Machine, 2> machines_;
-  std::array<std::unique_ptr<BenchGame>, 2> games_;
-  std::array<std::deque<Packet>, 2> toward_;
+  LockstepSession& Session() { return session_; }
+  uint64_t Frames() const { return frames_; }
+  uint64_t Stalls() const { return stalls_; }
+  uint32_t LongestStallMs() const { return longestStallMs_; }
+  uint64_t Rollbacks() const { return rollbacks_; }
+  const std::array<uint64_t, kMaxRollbackFrames + 1>& Lengths() const { return lengths_; }
+  double WorstFrameMs() const { return worstFrameMs_; }
+  // The frame each match ended on, and a checksum of its tables there.
+  const std::vector<std::pair<uint32_t, uint64_t>>& Ended() const { return ended_; }
+
+ private:
+  int Player() const { return session_.Host() ? 1 : 2; }
+
+  void StartMatch() {
+    // Both machines set the next match up alike: from where the last one ended, confirmed.
+    match_.controls = {};
+    match_.controls.PlayerDevice[1] = KeySet1;
+    match_.controls.PlayerDevice[2] = KeySet2;
+    SetUpMatch(match_);
+    engine_ = std::make_unique<RollbackMatch>(3 - Player());
+    engine_->Begin(match_);
+    start_ = session_.Frame();
+    fed_ = start_;
+  }
+
+  LockstepSession session_;
+  uint32_t bornAtMs_;
+  const std::vector<uint8_t>& own_;
+  BenchGame graphics_;
+  MatchSession match_;
+  std::unique_ptr<RollbackMatch> engine_;
+  uint32_t start_ = 0;  // the session's frame of the match's first
+  uint32_t fed_ = 0;    // the first frame whose other input the engine has not been given
+  bool started_ = false;
+  uint32_t submittedAt_ = UINT32_MAX;  // the session's frame whose input was last taken
+  double dueMs_ = 0;
+  uint64_t frames_ = 0;
+  uint64_t stalls_ = 0;
+  uint32_t longestStallMs_ = 0;
+  uint64_t rollbacks_ = 0;
   std::array<uint64_t, kMaxRollbackFrames + 1> lengths_{};
-  Figures figures_;
+  double worstFrameMs_ = 0;
+  std::vector<std::pair<uint32_t, uint64_t>> ended_;
 };
+
+LinkConditions Link(const Network& n) {
+  return {.delayMs = n.roundTripMs / 2, .jitterMs = kJitterMs, .lossPercent = n.lossPercent};
+}
+
+Figures Lockstep(const Network& n, uint32_t seconds, const std::vector<uint8_t>& host,
+                 const std::vector<uint8_t>& joiner) {
+  MemoryChannel channel(7);
+  channel.SetConditions(0, Link(n));
+  channel.SetConditions(1, Link(n));
+  LockstepModel model(channel, {.role = Role::kHost, .gameVersion = "m", .replayVersion = 1},
+                      {.role = Role::kJoiner, .gameVersion = "m", .replayVersion = 1}, 300);
+  model.SetInputs([&host](uint32_t f) { return host[f]; }, [&joiner](uint32_t f) { return joiner[f]; });
+  model.Run(1, 20000);
+  model.Run(UINT64_MAX, kSettleMs);
+  const uint64_t framesBefore = model.Stats(0).frames;
+  const uint64_t bytesBefore[2] = {channel.SentBytes(0) + channel.SentPackets(0) * kHeaderBytes,
+                                   channel.SentBytes(1) + channel.SentPackets(1) * kHeaderBytes};
+  const uint32_t startMs = model.Now();
+  model.Run(UINT64_MAX, seconds * 1000);
+  const double span = (model.Now() - startMs) / 1000.0;
+  Figures f;
+  f.delay = model.Session(0).Delay();
+  f.frames = model.Stats(0).frames - framesBefore;
+  for (int side : {0, 1}) {
+    f.stallsPerMinute = std::max(f.stallsPerMinute, static_cast<double>(model.Stats(side).stalls) * 60.0 / span);
+    f.longestStallMs = std::max(f.longestStallMs, model.Stats(side).longestStallMs);
+  }
+  f.kibThere = static_cast<double>(channel.SentBytes(0) + channel.SentPackets(0) * kHeaderBytes - bytesBefore[0]) /
+               1024.0 / span;
+  f.kibBack = static_cast<double>(channel.SentBytes(1) + channel.SentPackets(1) * kHeaderBytes - bytesBefore[1]) /
+              1024.0 / span;
+  return f;
+}
+
+Figures Rollback(const Network& n, uint32_t seconds, const std::vector<uint8_t>& host,
+                 const std::vector<uint8_t>& joiner) {
+  MemoryChannel channel(7);
+  channel.SetConditions(0, Link(n));
+  channel.SetConditions(1, Link(n));
+  std::array<std::unique_ptr<RollbackPlayer>, 2> sides{
+      std::make_unique<RollbackPlayer>(
+          channel.EndA(),
+          SessionSettings{.role = Role::kHost, .gameVersion = "m", .replayVersion = 1, .askedDelay = kRollbackDelay}, 0,
+          host),
+      std::make_unique<RollbackPlayer>(
+          channel.EndB(),
+          SessionSettings{.role = Role::kJoiner, .gameVersion = "m", .replayVersion = 1, .askedDelay = kRollbackDelay},
+          300, joiner)};
+  uint32_t now = 0;
+  uint32_t settledAt = 0;
+  uint64_t bytesBefore[2] = {};
+  bool settled = false;
+  for (; now < 20000 + kSettleMs + seconds * 1000; ++now) {
+    channel.SetNow(now);
+    for (auto& side : sides) side->Step(now, settled);
+    const bool playing = sides[0]->Session().State() == SessionState::kRunning &&
+                         sides[1]->Session().State() == SessionState::kRunning && sides[0]->Session().Frame() > 0 &&
+                         sides[1]->Session().Frame() > 0;
+    if (!settled && playing && settledAt == 0) settledAt = now + kSettleMs;
+    if (!settled && settledAt != 0 && now >= settledAt) {
+      settled = true;
+      for (int d = 0; d < 2; ++d) bytesBefore[d] = channel.SentBytes(d) + channel.SentPackets(d) * kHeaderBytes;
+    }
+    if (settled && now >= settledAt + seconds * 1000) break;
+  }
+  const double span = (now - settledAt) / 1000.0;
+  Figures f;
+  f.delay = sides[0]->Session().Delay();
+  f.frames = sides[0]->Frames();
+  for (const auto& side : sides) {
+    f.stallsPerMinute = std::max(f.stallsPerMinute, static_cast<double>(side->Stalls()) * 60.0 / span);
+    f.longestStallMs = std::max(f.longestStallMs, side->LongestStallMs());
+    f.worstFrameMs = std::max(f.worstFrameMs, side->WorstFrameMs());
+    f.inStep = f.inStep && side->Session().State() == SessionState::kRunning;
+  }
+  f.rollbacks = sides[0]->Rollbacks();
+  f.lengths = sides[0]->Lengths();
+  f.kibThere = static_cast<double>(channel.SentBytes(0) + channel.SentPackets(0) * kHeaderBytes - bytesBefore[0]) /
+               1024.0 / span;
+  f.kibBack = static_cast<double>(channel.SentBytes(1) + channel.SentPackets(1) * kHeaderBytes - bytesBefore[1]) /
+              1024.0 / span;
+  // Both machines ended the same matches on the same frames, with the same tables.
+  const auto& a = sides[0]->Ended();
+  const auto& b = sides[1]->Ended();
+  f.matches = std::min(a.size(), b.size());
+  f.inStep = f.inStep && std::equal(a.begin(), a.begin() + static_cast<ptrdiff_t>(f.matches), b.begin());
+  return f;
+}
 
 uint32_t Percentile99(const Figures& f) {
   uint64_t total = 0;
@@ -293,37 +307,40 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: zepa_rollback_measure [SECONDS]\n");
     return 2;
   }
-  std::printf("%u s of play per network after %u s, +-%u ms jitter each way; one machine's figures\n\n", seconds,
-              kWarmUpMs / 1000, kJitterMs);
+  const size_t frames = static_cast<size_t>((seconds + 30) * 60 + 64);
+  const std::vector<uint8_t> host = BusyPlayer(11, frames);
+  const std::vector<uint8_t> joiner = BusyPlayer(29, frames);
+  std::printf(
+      "%u s of play per network after %u s of settling, +-%u ms jitter each way, modelled; traffic with %u "
+      "bytes of headers a datagram\n\n",
+      seconds, kSettleMs / 1000, kJitterMs, kHeaderBytes);
   std::printf(
       "| round trip | loss | mode | delay | key to screen (frames) | rollbacks / 100 frames | 99th pct "
-      "rollback | stalls > 1 frame / min | longest stall (ms) | KiB/s each way | worst frame (ms) |\n");
+      "rollback | stalls > 1 frame / min | longest stall (ms) | KiB/s there / back | worst frame (ms) |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
   bool met = true;
+  uint64_t matches = 0;
   for (const uint32_t rtt : {20u, 100u, 150u}) {
-    for (const double loss : {0.01, 0.05, 0.10}) {
-      for (const bool rollback : {false, true}) {
-        Model model({rtt, loss}, rollback, seconds, 7);
-        const Figures f = model.Run();
-        const double minutes = seconds / 60.0;
-        const double perMinute = static_cast<double>(f.stalls) / minutes;
-        const double kib = static_cast<double>(f.bytes) / 1024.0 / (seconds + kWarmUpMs / 1000.0);
-        const double per100 =
-            f.frames > 0 ? 100.0 * static_cast<double>(f.rollbacks) / static_cast<double>(f.frames) : 0;
-        if (rollback) {
-          std::printf("| %u ms | %.0f %% | rollback | %d | %d | %.1f | %u | %.1f | %u | %.2f | %.2f |\n", rtt,
-                      loss * 100, f.delay, f.delay, per100, Percentile99(f), perMinute, f.longestStallMs, kib,
-                      f.worstFrameMs);
-        } else {
-          std::printf("| %u ms | %.0f %% | lockstep | %d | %d | - | - | %.1f | %u | %.2f | - |\n", rtt, loss * 100,
-                      f.delay, f.delay, perMinute, f.longestStallMs, kib);
-        }
-        if (rollback && rtt == 100 && loss == 0.05) {
-          met = met && f.delay <= 2 && perMinute < 15 && f.longestStallMs <= 33 && kib < 5.9 && f.worstFrameMs < 4;
-        }
+    for (const uint32_t loss : {1u, 5u, 10u}) {
+      const Network n{rtt, loss};
+      const Figures l = Lockstep(n, seconds, host, joiner);
+      std::printf("| %u ms | %u %% | lockstep | %d | %d | - | - | %.1f | %u | %.2f / %.2f | - |\n", rtt, loss, l.delay,
+                  l.delay, l.stallsPerMinute, l.longestStallMs, l.kibThere, l.kibBack);
+      const Figures r = Rollback(n, seconds, host, joiner);
+      const double per100 = r.frames > 0 ? 100.0 * static_cast<double>(r.rollbacks) / static_cast<double>(r.frames) : 0;
+      std::printf("| %u ms | %u %% | rollback | %d | %d | %.1f | %u | %.1f | %u | %.2f / %.2f | %.2f |%s\n", rtt, loss,
+                  r.delay, r.delay, per100, Percentile99(r), r.stallsPerMinute, r.longestStallMs, r.kibThere, r.kibBack,
+                  r.worstFrameMs, r.inStep ? "" : " OUT OF STEP");
+      matches += r.matches;
+      met = met && r.inStep;
+      if (rtt == 100 && loss == 5) {
+        met = met && r.delay <= 2 && r.stallsPerMinute < 15 && r.longestStallMs <= 33 && r.kibThere < 5.9 &&
+              r.kibBack < 5.9 && r.worstFrameMs < 4;
       }
     }
   }
-  std::printf("\n%s\n", met ? "targets met at 100 ms, 5 %" : "TARGET MISSED at 100 ms, 5 %");
+  std::printf("\n%llu matches ended with rollback, on the same frames with the same tables on both machines\n",
+              static_cast<unsigned long long>(matches));
+  std::printf("%s\n", met ? "targets met at 100 ms, 5 %" : "TARGET MISSED at 100 ms, 5 %, or out of step");
   return met ? 0 : 1;
 }
