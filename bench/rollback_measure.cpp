@@ -27,7 +27,7 @@
 
 #include "bench_world.h"
 #include "net/lockstep_model.h"
-#include "rollback/rollback_match.h"
+#include "rollback/online_match.h"
 
 namespace zepa::bench {
 namespace {
@@ -110,37 +110,30 @@ class RollbackPlayer {
       s.SubmitLocal(own_[s.Frame() + static_cast<uint32_t>(s.Delay())], now);
       submittedAt_ = s.Frame();
     }
-    // What came for this match goes to its engine.
-    while (s.RemoteKnown(fed_) && engine_->Arrived(fed_ - start_, RowOf(s.RemoteInput(fed_)))) ++fed_;
-    if (!s.LocalReady() || !engine_->CanPlay()) return;
+    if (!online_->CanPlay()) return;
     const double held = now - dueMs_;
     if (measuring) {
       if (held > 1000.0 / 60.0) ++stalls_;
       longestStallMs_ = std::max(longestStallMs_, static_cast<uint32_t>(held));
     }
-    const uint32_t global = start_ + engine_->Frame();
-    // The session moves on with this machine's input of the frame; a frame played again after a
-    // held end has it already.
-    if (global == s.Frame()) s.AdvanceLocal(now);
-    PutRow(match_.controls, Player(), RowOf(own_[global]));
+    PutRow(match_.controls, Player(), RowOf(own_[online_->SessionFrame()]));
     CueList cues;
-    const uint64_t rollbacksBefore = engine_->Stats().rollbacks;
-    const std::array<uint64_t, kMaxRollbackFrames + 1> lengthsBefore = engine_->Stats().lengths;
+    const RollbackStats before = online_->Engine().Stats();
     const auto start = std::chrono::steady_clock::now();
     graphics_.program.graphics.BlitBackground();
     graphics_.program.graphics.BlitBackgroundFast();
-    const MatchOutcome outcome = engine_->Play(match_, graphics_.program.graphics, cues);
+    const MatchOutcome outcome = online_->Play(match_, graphics_.program.graphics, cues, now);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (measuring) {
       ++frames_;
       worstFrameMs_ = std::max(worstFrameMs_, ms);
-      rollbacks_ += engine_->Stats().rollbacks - rollbacksBefore;
-      for (size_t n = 0; n < lengths_.size(); ++n) lengths_[n] += engine_->Stats().lengths[n] - lengthsBefore[n];
+      const RollbackStats& after = online_->Engine().Stats();
+      rollbacks_ += after.rollbacks - before.rollbacks;
+      for (size_t n = 0; n < lengths_.size(); ++n) lengths_[n] += after.lengths[n] - before.lengths[n];
     }
     if (outcome != MatchOutcome::kRunning) {
       // Ended on a confirmed frame: the next match starts on the frame after it on both machines.
-      const uint32_t next = start_ + engine_->Frame() + 1;
-      s.RewindTo(next);
+      const uint32_t next = s.Frame();
       StateHash hash;
       Feed(hash, match_.state);
       Feed(hash, match_.frame);
@@ -170,10 +163,8 @@ class RollbackPlayer {
     match_.controls.PlayerDevice[1] = KeySet1;
     match_.controls.PlayerDevice[2] = KeySet2;
     SetUpMatch(match_);
-    engine_ = std::make_unique<RollbackMatch>(3 - Player());
-    engine_->Begin(match_);
-    start_ = session_.Frame();
-    fed_ = start_;
+    online_ = std::make_unique<OnlineMatch>(session_, 3 - Player(), RowOf);
+    online_->Begin(match_);
   }
 
   LockstepSession session_;
@@ -181,9 +172,7 @@ class RollbackPlayer {
   const std::vector<uint8_t>& own_;
   BenchGame graphics_;
   MatchSession match_;
-  std::unique_ptr<RollbackMatch> engine_;
-  uint32_t start_ = 0;  // the session's frame of the match's first
-  uint32_t fed_ = 0;    // the first frame whose other input the engine has not been given
+  std::unique_ptr<OnlineMatch> online_;
   bool started_ = false;
   uint32_t submittedAt_ = UINT32_MAX;  // the session's frame whose input was last taken
   double dueMs_ = 0;

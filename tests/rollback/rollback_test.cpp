@@ -20,7 +20,9 @@
 #include "app/replay_game.h"
 #include "app/state_checksum.h"
 #include "game/match/match_steps.h"
+#include "net/memory_channel.h"
 #include "replay/replay_check.h"
+#include "rollback/online_match.h"
 #include "rollback/rollback_match.h"
 #include "support/test_support.h"
 
@@ -427,6 +429,175 @@ TEST(ReplayedMatchesOnline, EveryConfirmedFrameAsRecorded) {
         }
       }
     }
+  }
+}
+
+// The bits a key set's row stands for; false when the row is not one a key set writes (a pad's
+// analogue axis), which the online input cannot carry.
+bool BitsOf(const PlayerRow& row, uint8_t& bits) {
+  bits = 0;
+  const int16_t x = row.values[AxisX];
+  const int16_t y = row.values[AxisY];
+  bits = static_cast<uint8_t>((x > 0 ? kRight : 0) | (x < 0 ? kLeft : 0) | (y > 0 ? kDown : 0) | (y < 0 ? kUp : 0) |
+                              (row.values[Button1] != 0 ? kFire1 : 0) | (row.values[Button2] != 0 ? kFire2 : 0));
+  return RowOf(bits) == row;
+}
+
+// Two machines over the lockstep session and the in-memory channel (its delay, jitter, loss,
+// duplicates and reordering), the match played with rollback from the session's first frame with
+// input on; every 16.7 ms of the virtual clock each machine plays a frame if it may.
+struct OnlineMachine {
+  OnlineMachine(net::Transport& transport, net::Role role)
+      : session(transport, {.role = role, .gameVersion = "1", .askedDelay = static_cast<int>(kInputDelay)}, 0),
+        online(session, role == net::Role::kHost ? 2 : 1, RowOf) {
+    box.LoadSheets();
+  }
+  test::HeadlessProgram box;
+  net::LockstepSession session;
+  OnlineMatch online;
+  MatchSession match;
+  bool started = false;
+  bool begun = false;
+  uint32_t submittedAt = UINT32_MAX;
+  double due = 0;
+  bool ended = false;
+  uint32_t endFrame = 0;
+  MatchOutcome outcome = MatchOutcome::kRunning;
+  std::array<int, kCueKinds> heard{};
+};
+
+struct OnlineCase {
+  const char* name;
+  net::LinkConditions link;
+};
+
+void PlayOverTheChannel(const MatchPlay& play, const OnlineCase& c) {
+  SCOPED_TRACE(c.name);
+  std::array<std::vector<uint8_t>, 3> bits;
+  for (int p = 1; p <= 2; ++p) {
+    for (const PlayerRow& row : play.rows[static_cast<size_t>(p)]) {
+      uint8_t b = 0;
+      ASSERT_TRUE(BitsOf(row, b)) << "player " << p << " is on a pad";
+      bits[static_cast<size_t>(p)].push_back(b);
+    }
+  }
+  net::MemoryChannel channel(3);
+  channel.SetConditions(0, c.link);
+  channel.SetConditions(1, c.link);
+  std::array<std::unique_ptr<OnlineMachine>, 2> machines{
+      std::make_unique<OnlineMachine>(channel.EndA(), net::Role::kHost),
+      std::make_unique<OnlineMachine>(channel.EndB(), net::Role::kJoiner)};
+  const uint32_t frames = play.Frames();
+  // The session's first frames carry no input; the match starts after them.
+  constexpr uint32_t kStart = kInputDelay;
+  const auto own = [&](int player, uint32_t sessionFrame) {
+    const std::vector<uint8_t>& b = bits[static_cast<size_t>(player)];
+    return sessionFrame < kStart ? uint8_t{0} : b[std::min<size_t>(sessionFrame - kStart, b.size() - 1)];
+  };
+  uint64_t checked = 0;
+  const auto done = [&](const OnlineMachine& m) {
+    const RollbackMatch& e = m.online.Engine();
+    return m.ended || (!play.ends && m.begun && e.Confirmed() >= frames && e.Frame() >= frames);
+  };
+  for (uint32_t now = 0; now < 600000; ++now) {
+    channel.SetNow(now);
+    for (size_t i = 0; i < 2; ++i) {
+      OnlineMachine& m = *machines[i];
+      const int player = static_cast<int>(i) + 1;
+      m.session.Poll(now);
+      ASSERT_NE(m.session.State(), net::SessionState::kEnded) << "machine " << player;
+      if (!m.started) {
+        if (!m.session.Started(now)) continue;
+        m.started = true;
+        m.due = now;
+      }
+      if (m.begun) m.online.Take();
+      if (done(m) || now < m.due) continue;
+      if (m.submittedAt != m.session.Frame()) {
+        m.session.SubmitLocal(own(player, m.session.Frame() + kInputDelay), now);
+        m.submittedAt = m.session.Frame();
+      }
+      if (!m.begun) {
+        // The frames before the match, in lockstep.
+        if (!m.session.Ready()) continue;
+        m.session.Advance(now);
+        m.due += 1000.0 / 60.0;
+        if (m.session.Frame() == kStart) {
+          m.match = play.start;
+          m.online.Begin(m.match);
+          m.begun = true;
+        }
+        continue;
+      }
+      if (!play.ends && m.online.Engine().Frame() >= frames) continue;
+      if (!m.online.CanPlay()) continue;
+      const uint32_t f = m.online.Engine().Frame();
+      const std::vector<PlayerRow>& rows = play.rows[static_cast<size_t>(player)];
+      PutRow(m.match.controls, player, rows[std::min<size_t>(f, rows.size() - 1)]);
+      CueList cues;
+      const MatchOutcome outcome = m.online.Play(m.match, m.box.program->graphics, cues, now);
+      for (int k = 0; k < cues.count; ++k) ++m.heard[static_cast<size_t>(cues.cues[static_cast<size_t>(k)])];
+      m.due += 1000.0 / 60.0;
+      const RollbackMatch& e = m.online.Engine();
+      for (uint32_t j = e.Confirmed() > 10 ? e.Confirmed() - 10 : 0; j < e.Confirmed(); ++j) {
+        if (const MatchSession* after = e.ConfirmedAfter(j)) {
+          ASSERT_TRUE(j < frames && SameTables(*after, play.after[j])) << "machine " << player << ", frame " << j;
+          ++checked;
+        }
+      }
+      if (outcome != MatchOutcome::kRunning) {
+        m.ended = true;
+        m.endFrame = e.Frame();
+        m.outcome = outcome;
+        EXPECT_TRUE(m.endFrame < frames && SameTables(m.match, play.after[m.endFrame])) << "machine " << player;
+        // Both go on from the frame after the end, in lockstep again.
+        EXPECT_EQ(m.session.Frame(), kStart + m.endFrame + 1);
+      }
+    }
+    if (done(*machines[0]) && done(*machines[1])) break;
+  }
+  for (const auto& machine : machines) {
+    const OnlineMachine& m = *machine;
+    SCOPED_TRACE(m.session.Host() ? "host" : "joiner");
+    if (play.ends) {
+      ASSERT_TRUE(m.ended);
+      EXPECT_EQ(m.outcome, play.outcome);
+      EXPECT_EQ(m.endFrame, frames - 1);
+    } else {
+      EXPECT_GE(m.online.Engine().Confirmed(), frames);
+    }
+    for (int k = 0; k < kCueKinds; ++k) EXPECT_GE(m.heard[static_cast<size_t>(k)], play.cues[static_cast<size_t>(k)]);
+    const RollbackStats& stats = m.online.Engine().Stats();
+    std::printf("[ %s, %s ] %u frames (%s), %llu predicted, %llu rollbacks, longest %u, %llu ends held\n", c.name,
+                m.session.Host() ? "host" : "joiner", frames, play.ends ? "ends" : "goes on",
+                static_cast<unsigned long long>(stats.predictedFrames),
+                static_cast<unsigned long long>(stats.rollbacks), stats.longestRollback,
+                static_cast<unsigned long long>(stats.heldEnds));
+    for (const Cue win : {Cue::kLeftTowerWins, Cue::kRightTowerWins, Cue::kComputerWins}) {
+      EXPECT_EQ(m.heard[static_cast<size_t>(win)], play.cues[static_cast<size_t>(win)]);
+    }
+  }
+  EXPECT_GE(checked, frames - kMaxRollbackFrames);
+}
+
+const OnlineCase kOnlineCases[] = {
+    {"100ms_jitter_loss_5", {.delayMs = 50, .jitterMs = 20, .lossPercent = 5}},
+    {"150ms_loss_10_duplicates", {.delayMs = 75, .jitterMs = 20, .lossPercent = 10, .duplicatePercent = 5}},
+    {"20ms", {.delayMs = 10, .jitterMs = 3}},
+};
+
+// The committed replays' BATTLE and SINGLE matches, and a scripted one, played online with rollback
+// over the lockstep session on the in-memory channel.
+TEST(OnlineMatchOverTheChannel, BothMachinesPlayTheMatchAsItWasPlayed) {
+  std::vector<MatchPlay> plays = ReplayedMatches("battle_both_firing.zrp");
+  std::vector<MatchPlay> single = ReplayedMatches("single_won_and_lost.zrp");
+  ASSERT_GE(single.size(), 2u);
+  plays.push_back(single[0]);
+  plays.push_back(single[1]);
+  plays.push_back(ScriptedMatch(false, Play::kFlicker, Play::kFlicker));
+  for (size_t n = 0; n < plays.size(); ++n) {
+    SCOPED_TRACE("match " + std::to_string(n + 1));
+    for (const OnlineCase& c : kOnlineCases) PlayOverTheChannel(plays[n], c);
   }
 }
 
