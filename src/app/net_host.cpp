@@ -106,8 +106,18 @@ void NetHost::GetKeyboardState(uint8_t state[256]) {
   session_.Poll(now);
   if (PeerLeft()) return;
   session_.SubmitLocal(LocalInput(raw), now);
-  if (!session_.Ready() && !Hold(now)) return;
-  const net::FrameInputs inputs = session_.Advance(inner_.NowMs());
+  if (!FrameReady() && !Hold(now)) return;
+  net::FrameInputs inputs;
+  if (inMatch_) {
+    // The match moves on with this machine's input; the other's is the prediction until it comes,
+    // which the match puts right in its own rows. The session moves on as the match plays.
+    const uint32_t frame = match_->SessionFrame();
+    if (session_.RemoteKnown(frame)) lastRemote_ = session_.RemoteInput(frame);
+    const uint8_t ours = session_.LocalInput(frame);
+    inputs = session_.Host() ? net::FrameInputs{ours, lastRemote_} : net::FrameInputs{lastRemote_, ours};
+  } else {
+    inputs = session_.Advance(inner_.NowMs());
+  }
   if (const uint32_t extra = session_.ExtraWaitMs(); extra > 0) inner_.SleepMs(extra);
 
   const SeatDevices seats = seats_ ? seats_() : SeatDevices{1, 2};
@@ -144,7 +154,7 @@ void NetHost::GetKeyboardState(uint8_t state[256]) {
 bool NetHost::Hold(uint32_t sinceMs) {
   uint32_t shownAt = 0;
   bool shown = false;
-  while (!session_.Ready()) {
+  while (!FrameReady()) {
     // The window stays the player's: a click, a close or the quit chord ends the game from here.
     Game().PumpMessages();
     uint8_t raw[256] = {};
@@ -163,7 +173,7 @@ bool NetHost::Hold(uint32_t sinceMs) {
       shownAt = now;
       DrawWaitingNotice();
     }
-    if (!session_.Ready()) inner_.SleepMs(1);
+    if (!FrameReady()) inner_.SleepMs(1);
   }
   return true;
 }
@@ -214,10 +224,90 @@ void NetHost::Present(const uint16_t* pixels, int pitchPixels) {
                 shown_.Pixels() + static_cast<ptrdiff_t>(y) * kScreenWidth);
   }
   framePresented_ = true;
+  // A match frame presented may rest on a prediction: those count once confirmed.
+  if (!inMatch_) CountFrame(checksums_);
+}
+
+void NetHost::CountFrame(const std::function<StateChecksums()>& sums) {
   ++frames_;
-  if (frames_ % kCheckpointIntervalFrames == 0 && checksums_) {
-    const StateChecksums sums = checksums_();
-    session_.Checkpoint(static_cast<uint32_t>(frames_), sums);
+  if (frames_ % kCheckpointIntervalFrames != 0 || !sums) return;
+  const StateChecksums taken = sums();
+  session_.Checkpoint(static_cast<uint32_t>(frames_), taken);
+  if (checkpointListener_) checkpointListener_(static_cast<uint32_t>(frames_), taken);
+}
+
+MatchFrames& NetHost::Rollback(int matchDelay) {
+  matchDelay_ = matchDelay;
+  if (!rollbackFrames_) {
+    // The other machine's player is on a key set whenever a match is played with rollback.
+    match_ = std::make_unique<OnlineMatch>(session_, session_.Host() ? 2 : 1, [](uint8_t bits) {
+      PlayerRow row;
+      row.values[AxisX] =
+          static_cast<int16_t>(((bits & net::kInputRight) != 0 ? 1 : 0) - ((bits & net::kInputLeft) != 0 ? 1 : 0));
+      row.values[AxisY] =
+          static_cast<int16_t>(((bits & net::kInputDown) != 0 ? 1 : 0) - ((bits & net::kInputUp) != 0 ? 1 : 0));
+      row.values[Button1] = (bits & net::kInputButton1) != 0 ? kKeyDown : 0;
+      row.values[Button2] = (bits & net::kInputButton2) != 0 ? kKeyDown : 0;
+      return row;
+    });
+    rollbackFrames_ = std::make_unique<RollbackFrames>(*this);
+  }
+  return *rollbackFrames_;
+}
+
+bool NetHost::FrameReady() { return inMatch_ ? match_->CanPlay() : session_.Ready(); }
+
+void NetHost::BeginMatch(const MatchSession& session) {
+  // Both machines set the match up on the same confirmed frame. A player on a pad, or both players
+  // on one key set, play it in lockstep: a predicted row must be a whole key set's row of its own.
+  const int16_t* seats = session.controls.PlayerDevice;
+  const auto keySet = [](int16_t d) { return d == KeySet1 || d == KeySet2; };
+  const int remote = session_.Host() ? 2 : 1;
+  const int16_t local = seats[3 - remote];
+  const bool fits = (keySet(seats[remote]) || seats[remote] == ComputerDevice) &&
+                    (keySet(local) || local == ComputerDevice) && seats[1] != seats[2];
+  if (!fits) return;
+  inMatch_ = true;
+  ++rollbackMatches_;
+  counted_ = 0;
+  lastRemote_ = session_.RemoteInput(session_.Frame() - 1);
+  lockstepDelay_ = session_.Delay();
+  match_->Begin(session);
+  session_.SetDelay(matchDelay_, inner_.NowMs());
+}
+
+MatchOutcome NetHost::PlayMatchFrame(MatchSession& session, Graphics& graphics, CueList& cues) {
+  if (!inMatch_) {
+    MatchStep step = MatchRules(session, cues);
+    if (step.outcome == MatchOutcome::kRunning) DrawMatch(graphics, session.state, step.picture);
+    return step.outcome;
+  }
+  const MatchOutcome outcome = match_->Play(session, graphics, cues, inner_.NowMs());
+  const bool ended = outcome != MatchOutcome::kRunning;
+  CountConfirmed(ended);
+  if (ended) {
+    // Leaving the match on its confirmed last frame, both machines on the frame after it.
+    inMatch_ = false;
+    session_.SetDelay(lockstepDelay_, inner_.NowMs());
+  }
+  return outcome;
+}
+
+void NetHost::CountConfirmed(bool ended) {
+  const RollbackMatch& engine = match_->Engine();
+  // The frame that ends a match is never presented.
+  const uint32_t through = ended ? engine.Frame() : std::min(engine.Confirmed(), engine.Frame());
+  for (; counted_ < through; ++counted_) {
+    const MatchSession* after = engine.ConfirmedAfter(counted_);
+    if (after == nullptr) {
+      // Not played again with its real input yet: counted later, in order. One no longer kept goes
+      // without its checkpoint.
+      if (!ended && counted_ + MatchRewind::kKept > engine.Frame()) return;
+      CountFrame({});
+      continue;
+    }
+    CountFrame(matchChecksums_ ? std::function<StateChecksums()>([&] { return matchChecksums_(*after); })
+                               : std::function<StateChecksums()>{});
   }
 }
 

@@ -11,12 +11,15 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/state_checksum.h"
+#include "game/match/match_steps.h"
 #include "net/lockstep_session.h"
 #include "platform/draw_surface.h"
 #include "replay/replay_host.h"
+#include "rollback/online_match.h"
 
 namespace zepa {
 
@@ -39,6 +42,21 @@ class NetHost final : public ForwardingHost, private HostInput {
   void SetGameHost(Host& game) { game_ = &game; }
   void SetChecksumSource(std::function<StateChecksums()> source) { checksums_ = std::move(source); }
   void SetSeatSource(std::function<SeatDevices()> source) { seats_ = std::move(source); }
+  // The checksums of a confirmed match frame: the session both machines agree on after it, the
+  // other tables as they stand (a match changes none of them but the input table, which it does
+  // not read back).
+  void SetMatchChecksumSource(std::function<StateChecksums(const MatchSession&)> source) {
+    matchChecksums_ = std::move(source);
+  }
+
+  // Told of every checkpoint this machine takes.
+  void SetCheckpointListener(std::function<void(uint32_t, const StateChecksums&)> listener) {
+    checkpointListener_ = std::move(listener);
+  }
+
+  // Matches played with rollback rather than in lockstep, with this input delay inside them: the
+  // game's matchFrames. Not yet the game's way: a recording would hold the predicted reads.
+  MatchFrames& Rollback(int matchDelay);
 
   void Present(const uint16_t* pixels, int pitchPixels) override;
   HostInput& Input() override { return *this; }
@@ -48,6 +66,9 @@ class NetHost final : public ForwardingHost, private HostInput {
 
   // How many times the waiting notice was shown.
   uint64_t NoticesShown() const { return noticesShown_; }
+  // The matches played with rollback, and what their engine did.
+  uint64_t RollbackMatches() const { return rollbackMatches_; }
+  const RollbackStats* MatchStats() const { return match_ ? &match_->Engine().Stats() : nullptr; }
 
  private:
   // The frame's input read: this machine's input goes out, and the read waits until both players'
@@ -57,6 +78,28 @@ class NetHost final : public ForwardingHost, private HostInput {
   bool ReadJoystick(int slot, HostJoystickReading& reading) override;
   bool JoystickConnected(int slot) override { return slot == 0 || slot == 1; }
 
+  // The game's MatchFrames while rollback is on.
+  class RollbackFrames final : public MatchFrames {
+   public:
+    explicit RollbackFrames(NetHost& host) : host_(host) {}
+    void Begin(const MatchSession& session) override { host_.BeginMatch(session); }
+    MatchOutcome Play(MatchSession& session, Graphics& graphics, CueList& cues) override {
+      return host_.PlayMatchFrame(session, graphics, cues);
+    }
+
+   private:
+    NetHost& host_;
+  };
+
+  void BeginMatch(const MatchSession& session);
+  MatchOutcome PlayMatchFrame(MatchSession& session, Graphics& graphics, CueList& cues);
+  // The next frame may be read: both inputs are here, or inside a match with rollback, the match
+  // may play its next frame.
+  bool FrameReady();
+  // The match frames confirmed since the last call count as frames presented, and checkpoints are
+  // taken on them, as lockstep takes them on the frames it presents.
+  void CountConfirmed(bool ended);
+  void CountFrame(const std::function<StateChecksums()>& sums);
   uint8_t LocalInput(const uint8_t raw[256]);
   // Waits until both inputs of the frame are here; false when the peer left meanwhile.
   bool Hold(uint32_t sinceMs);
@@ -70,6 +113,16 @@ class NetHost final : public ForwardingHost, private HostInput {
   Host* game_ = nullptr;
   std::function<StateChecksums()> checksums_;
   std::function<SeatDevices()> seats_;
+  std::function<StateChecksums(const MatchSession&)> matchChecksums_;
+  std::function<void(uint32_t, const StateChecksums&)> checkpointListener_;
+  std::unique_ptr<OnlineMatch> match_;
+  std::unique_ptr<RollbackFrames> rollbackFrames_;
+  int matchDelay_ = 0;
+  int lockstepDelay_ = 0;
+  bool inMatch_ = false;  // a match with rollback runs
+  uint64_t rollbackMatches_ = 0;
+  uint32_t counted_ = 0;    // its frames before it are counted
+  uint8_t lastRemote_ = 0;  // the other player's last input known, the prediction
   uint64_t frames_ = 0;
   // The two pads the game sees, by slot: the bits of the player on each.
   std::array<uint8_t, 2> pads_{};

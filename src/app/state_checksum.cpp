@@ -55,4 +55,8 @@ StateChecksums ComputeChecksums(const Program& p) {
   return {InputSum(p.input), FrontEndSum(p.frontEnd), MatchSum(p.session), RandomSum(p.random), SoundSum(p.sound)};
 }
 
+StateChecksums ComputeChecksums(const Program& p, const MatchSession& confirmed) {
+  return {0, FrontEndSum(p.frontEnd), MatchSum(confirmed), RandomSum(confirmed.random), SoundSum(p.sound)};
+}
+
 }  // namespace zepa

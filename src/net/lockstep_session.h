@@ -97,6 +97,8 @@ class LockstepSession {
   // Moves on to the next frame without the other machine's input (only when LocalReady()); returns
   // this machine's input of the frame.
   uint8_t AdvanceLocal(uint32_t nowMs);
+  // This machine's input of a frame already taken (0 before the first input).
+  uint8_t LocalInput(uint32_t frame) const { return frame < firstInput_ ? 0 : local_[frame % kRing]; }
   // The other machine's input of a frame, once it has come, the frames moved past included.
   bool RemoteKnown(uint32_t frame) const;
   uint8_t RemoteInput(uint32_t frame) const;

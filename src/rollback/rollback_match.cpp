@@ -60,7 +60,7 @@ bool RollbackMatch::CanPlay() const {
 
 const MatchSession* RollbackMatch::ConfirmedAfter(uint32_t frame) const {
   const uint32_t played = remoteRow_ ? confirmed_ : frame_;
-  if (frame >= played || frame + 1 >= frame_ || !rewind_.Holds(frame + 1) || frame + 1 > checked_) return nullptr;
+  if (frame >= played || frame + 1 > frame_ || !rewind_.Holds(frame + 1) || frame + 1 > checked_) return nullptr;
   return &rewind_.Before(frame + 1);
 }
 
@@ -112,6 +112,7 @@ MatchOutcome RollbackMatch::Play(MatchSession& session, Graphics& graphics, CueL
       if (rerun.frame >= confirmed_) return HoldEnd(rerun.frame, session, graphics);
       for (int i = 0; i < rerun.endCues.count; ++i) cues.Post(rerun.endCues.cues[static_cast<size_t>(i)]);
       frame_ = rerun.frame;
+      checked_ = frame_;
       return rerun.step.outcome;
     }
     // The computer's row is the rules' own, as they left it in the frames played again.

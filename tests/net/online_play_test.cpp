@@ -176,5 +176,61 @@ TEST(Online, ADesyncStopsBothMachinesNamingFrameAndTable) {
   EXPECT_TRUE(Said(results[1], "zepa: the game went out of step with the host at frame 600: the table match differs"));
 }
 
+// The committed sessions' inputs again, the matches now played with rollback: the other player is
+// predicted, wrong whenever the network holds an input back, and both machines still take the same
+// checkpoints (the match's on confirmed frames) and end alike.
+class CommittedSessionWithRollback : public ::testing::TestWithParam<OnlineCase> {};
+
+TEST_P(CommittedSessionWithRollback, PlaysToItsEndInStepOnBothMachines) {
+  const OnlineCase& c = GetParam();
+  SCOPED_TRACE(c.network.what);
+  const test::KeyScript reads = test::KeyboardReads((kReplays / c.replay).string());
+  ASSERT_FALSE(reads.empty());
+  MachinePlan host;
+  host.keys = test::OnlyKeySet(reads, 1);
+  host.rollbackDelay = 2;
+  MachinePlan joiner;
+  joiner.keys = test::OnlyKeySet(reads, 2);
+  joiner.closeAfterScript = false;
+  joiner.rollbackDelay = 2;
+  TwoMachines machines(21, ZEPA_ASSETS_DIR);
+  machines.Channel().SetConditions(0, c.network.link);
+  machines.Channel().SetConditions(1, c.network.link);
+  const auto results = machines.Play(host, joiner, 30u * 60 * 1000);
+  EXPECT_EQ(results[0].status, 0);
+  EXPECT_EQ(results[1].status, 0);
+  EXPECT_TRUE(Said(results[1], "zepa: the other player left"));
+  // Every checkpoint both machines took is the same on both; a match's are among them.
+  size_t compared = 0;
+  size_t inMatches = 0;
+  for (const auto& [frame, sums] : results[0].checkpoints) {
+    const auto other = std::find_if(results[1].checkpoints.begin(), results[1].checkpoints.end(),
+                                    [&](const auto& taken) { return taken.first == frame; });
+    if (other == results[1].checkpoints.end()) continue;
+    ++compared;
+    if (sums[0] == 0) ++inMatches;
+    ASSERT_EQ(sums, other->second) << "frame " << frame;
+  }
+  EXPECT_GE(compared, 10u);
+  EXPECT_GE(inMatches, 3u);
+  // The machine whose other player is the computer has nothing to predict.
+  EXPECT_GT(results[0].rollback.predictedFrames + results[1].rollback.predictedFrames, 0u);
+  for (const MachineResult& r : results) {
+    EXPECT_GE(r.rollbackMatches, 1u);
+    std::printf("[ %s ] %llu matches with rollback, %llu frames, %llu predicted, %llu rollbacks, longest %u\n",
+                c.replay, static_cast<unsigned long long>(r.rollbackMatches),
+                static_cast<unsigned long long>(r.rollback.frames),
+                static_cast<unsigned long long>(r.rollback.predictedFrames),
+                static_cast<unsigned long long>(r.rollback.rollbacks), r.rollback.longestRollback);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, CommittedSessionWithRollback,
+                         ::testing::ValuesIn(std::vector<OnlineCase>{
+                             {"battle_both_firing.zrp", kLossy},
+                             {"battle_both_firing.zrp", kRough},
+                             {"single_won_and_lost.zrp", kLossy},
+                         }));
+
 }  // namespace
 }  // namespace zepa

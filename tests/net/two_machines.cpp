@@ -146,11 +146,18 @@ void TwoMachines::Run(int side, const MachinePlan& plan, uint32_t limitMs, Machi
           return sums;
         });
         recording.SetChecksumSource(ChecksumsOf(program));
+        net.SetMatchChecksumSource(
+            [&program](const MatchSession& confirmed) { return ComputeChecksums(program, confirmed); });
+        net.SetCheckpointListener(
+            [&result](uint32_t frame, const StateChecksums& sums) { result.checkpoints.emplace_back(frame, sums); });
+        if (plan.rollbackDelay > 0) program.matchFrames = &net.Rollback(plan.rollbackDelay);
         net.SetSeatSource([&program] {
           return SeatDevices{program.input.PlayerDevice[1], program.input.PlayerDevice[2]};
         });
       });
       result.notices = net.NoticesShown();
+      result.rollbackMatches = net.RollbackMatches();
+      if (const RollbackStats* stats = net.MatchStats()) result.rollback = *stats;
     }
   } catch (const MachineHost::Frozen&) {
     result.status = -2;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/net_host.h"
+#include "app/state_checksum.h"
 #include "net/lockstep_session.h"
 #include "net/memory_channel.h"
 #include "platform/headless_host.h"
@@ -28,6 +29,10 @@ struct MachineResult {
   uint64_t notices = 0;
   int delay = 0;
   uint32_t endedAtMs = 0;
+  // The checkpoints this machine took: frame and checksums.
+  std::vector<std::pair<uint32_t, StateChecksums>> checkpoints;
+  uint64_t rollbackMatches = 0;
+  RollbackStats rollback;
 };
 
 struct MachinePlan {
@@ -43,6 +48,8 @@ struct MachinePlan {
   // From this frame on this machine's checksum of one table is wrong, as a game that went its own
   // way would compute it; 0 for never.
   uint64_t skewChecksumFromFrame = 0;
+  // Matches played with rollback at this input delay; 0 for lockstep.
+  int rollbackDelay = 0;
 };
 
 class TwoMachines {
