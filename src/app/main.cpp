@@ -20,15 +20,19 @@ namespace {
 
 // Online, the networked host learns what it needs of the program: its checksums and the devices
 // the players are on.
-void PrepareOnline(zepa::NetHost* online, zepa::Program& program) {
+void PrepareOnline(zepa::NetHost* online, zepa::Program& program, zepa::MatchFrames* matchFrames) {
   if (online == nullptr) return;
   online->SetChecksumSource([&program] { return zepa::ComputeChecksums(program); });
+  online->SetMatchChecksumSource(
+      [&program](const zepa::MatchSession& confirmed) { return zepa::ComputeChecksums(program, confirmed); });
+  program.matchFrames = matchFrames;
   online->SetSeatSource([&program] {
     return zepa::SeatDevices{program.input.PlayerDevice[1], program.input.PlayerDevice[2]};
   });
 }
 
-int Run(zepa::Host& host, const zepa::Options& options, zepa::NetHost* online = nullptr) {
+int Run(zepa::Host& host, const zepa::Options& options, zepa::NetHost* online = nullptr,
+        zepa::MatchFrames* matchFrames = nullptr) {
   using namespace zepa;
   const SoundSettings sound{.music = options.music && options.sound, .effects = options.sound};
   if (!options.recordFile.empty()) {
@@ -39,10 +43,10 @@ int Run(zepa::Host& host, const zepa::Options& options, zepa::NetHost* online = 
       return 1;
     }
     if (online != nullptr) online->SetGameHost(recording);
-    return RunGame(recording, [&recording, &sound, online](Program& program) {
+    return RunGame(recording, [&recording, &sound, online, matchFrames](Program& program) {
       program.sound.Settings = sound;
       recording.SetChecksumSource(ChecksumsOf(program));
-      PrepareOnline(online, program);
+      PrepareOnline(online, program, matchFrames);
     });
   }
   if (!options.replayFile.empty()) {
@@ -59,9 +63,9 @@ int Run(zepa::Host& host, const zepa::Options& options, zepa::NetHost* online = 
     });
   }
   if (online != nullptr) online->SetGameHost(*online);
-  return RunGame(host, [&sound, online](Program& program) {
+  return RunGame(host, [&sound, online, matchFrames](Program& program) {
     program.sound.Settings = sound;
-    PrepareOnline(online, program);
+    PrepareOnline(online, program, matchFrames);
   });
 }
 
@@ -86,7 +90,8 @@ int RunOnline(zepa::Host& host, const zepa::Options& options) {
                                {.role = options.host ? net::Role::kHost : net::Role::kJoiner,
                                 .gameVersion = ZEPA_VERSION,
                                 .replayVersion = kReplayFormatVersion,
-                                .askedDelay = options.delay},
+                                .askedDelay = options.delay,
+                                .rollback = options.rollback},
                                host.NowMs());
   while (!session.Started(host.NowMs())) {
     session.Poll(host.NowMs());
@@ -110,10 +115,24 @@ int RunOnline(zepa::Host& host, const zepa::Options& options) {
     std::fprintf(stderr, "zepa: the connection to %s was lost\n", peer.c_str());
     return 1;
   }
-  std::fprintf(stderr, "zepa: playing against %s, input delay %d frames (round trip %u ms)\n", peer.c_str(),
-               session.Delay(), unsigned{session.RoundTripMs()});
+  const int matchDelay = options.delay != 0 ? options.delay : kRollbackDelayFrames;
+  std::fprintf(
+      stderr, "zepa: playing against %s, input delay %d frames (round trip %u ms)%s\n", peer.c_str(), session.Delay(),
+      unsigned{session.RoundTripMs()},
+      session.Rollback() ? (", matches with rollback, input delay " + std::to_string(matchDelay)).c_str() : "");
   NetHost online(host, session, peer);
-  return Run(online, options, &online);
+  if (!session.Rollback()) return Run(online, options, &online);
+  // Inside a match the delay is short: a prediction covers the round trip.
+  MatchFrames& rollback = online.Rollback(matchDelay);
+  Options played = options;
+  if (!played.recordFile.empty()) {
+    std::fprintf(stderr,
+                 "zepa: %s plays matches with rollback, which cannot be recorded yet: this session is "
+                 "not recorded\n",
+                 peer.c_str());
+    played.recordFile.clear();
+  }
+  return Run(online, played, &online, &rollback);
 }
 
 }  // namespace

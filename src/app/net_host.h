@@ -28,6 +28,8 @@ inline constexpr int kConnectionLostStatus = 1;
 inline constexpr int kOutOfStepStatus = 3;
 // A frame held this long shows that it waits for the other player.
 inline constexpr uint32_t kWaitingNoticeMs = 750;
+// The input delay inside a match played with rollback, unless --delay sets it.
+inline constexpr int kRollbackDelayFrames = 2;
 
 // The devices the two players are on, as the option screen set them (PlayerDevice 1 and 2).
 using SeatDevices = std::array<int16_t, 2>;

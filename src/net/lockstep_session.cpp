@@ -95,6 +95,8 @@ void LockstepSession::Poll(uint32_t nowMs) {
       Packet start;
       start.kind = PacketKind::kStart;
       start.delay = static_cast<uint8_t>(delay);
+      start.rollback = settings_.rollback;
+      rollback_ = settings_.rollback;
       start.roundTripMs = static_cast<uint16_t>(roundTripMs_);
       Send(start, Delivery::kReliable);
       // The joiner starts when the word arrives, half a round trip from now.
@@ -144,6 +146,7 @@ void LockstepSession::Handle(const Packet& p, uint32_t nowMs) {
         break;
       }
       roundTripMs_ = std::min<uint32_t>(p.roundTripMs, kMaxRoundTripMs);
+      rollback_ = p.rollback;
       StartRunning(p.delay, nowMs, nowMs);
       break;
     case PacketKind::kInputs:

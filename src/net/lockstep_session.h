@@ -32,6 +32,8 @@ struct SessionSettings {
   uint16_t replayVersion = 0;
   // 0: from the measured round trip. The host's wish wins over the joiner's.
   int askedDelay = 0;
+  // Matches played with rollback; the host's wish is the session's.
+  bool rollback = false;
 };
 
 enum class SessionState : uint8_t { kHandshake, kRunning, kEnded };
@@ -67,6 +69,8 @@ class LockstepSession {
   bool Started(uint32_t nowMs) const;
   bool Host() const { return settings_.role == Role::kHost; }
   int Delay() const { return delay_; }
+  // Both machines play matches with rollback: the host's choice, known once the session runs.
+  bool Rollback() const { return rollback_; }
   uint32_t RoundTripMs() const { return roundTripMs_; }
   // Why the host refused (kRefused), and what it runs.
   RefuseReason Refusal() const { return refusal_; }
@@ -160,6 +164,7 @@ class LockstepSession {
   SessionState state_ = SessionState::kHandshake;
   SessionEnd end_ = SessionEnd::kNone;
   int delay_ = 0;
+  bool rollback_ = false;
   uint32_t startAtMs_ = 0;
   uint32_t lastHeardMs_ = 0;
   bool heardPeer_ = false;

@@ -7,6 +7,10 @@ namespace zepa::net {
 
 namespace {
 
+// The start's delay byte also says whether matches are played with rollback.
+constexpr uint8_t kStartRollbackBit = 0x80;
+constexpr uint8_t kStartDelayMask = 0x7F;
+
 class Writer {
  public:
   explicit Writer(std::span<uint8_t, kMaxPacketBytes> out) : out_(out) {}
@@ -113,7 +117,8 @@ size_t EncodePacket(const Packet& p, std::span<uint8_t, kMaxPacketBytes> out) {
       w.U32(p.stamp);
       break;
     case PacketKind::kStart:
-      w.U8(p.delay);
+      if (p.delay > kStartDelayMask) return 0;
+      w.U8(static_cast<uint8_t>(p.delay | (p.rollback ? kStartRollbackBit : 0)));
       w.U16(p.roundTripMs);
       break;
     case PacketKind::kInputs:
@@ -172,6 +177,8 @@ bool DecodePacket(std::span<const uint8_t> bytes, Packet& p) {
       break;
     case PacketKind::kStart:
       p.delay = r.U8();
+      p.rollback = (p.delay & kStartRollbackBit) != 0;
+      p.delay = static_cast<uint8_t>(p.delay & kStartDelayMask);
       p.roundTripMs = r.U16();
       break;
     case PacketKind::kInputs:

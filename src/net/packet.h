@@ -8,7 +8,8 @@
 //   refuse       u8 reason, u8 version length (0..32), the host's game version, u16 its replay
 //                format version
 //   probe, echo  u8 sequence, u32 stamp
-//   start        u8 input delay, u16 the round trip the host measured, in ms
+//   start        u8 input delay (its top bit: matches are played with rollback), u16 the round trip
+//                the host measured, in ms
 //   inputs       u32 ack (the first frame of the receiver's inputs the sender still lacks), u32 first
 //                frame, u8 count (1..kMaxInputsPerPacket), count x u8 input bits, u32 the sender's
 //                frame, u32 stamp, u32 echoed stamp, u16 ms the echoed stamp was held
@@ -64,7 +65,8 @@ struct Packet {
   std::array<char, kMaxVersionBytes> version{};
   uint8_t versionLength = 0;
   uint16_t replayVersion = 0;
-  uint8_t delay = 0;  // hello: asked; start: agreed
+  uint8_t delay = 0;      // hello: asked; start: agreed
+  bool rollback = false;  // start: matches are played with rollback
   RefuseReason reason = RefuseReason::kBusy;
   // probe, echo
   uint8_t sequence = 0;

@@ -24,6 +24,7 @@ inline std::string OptionChanges(const Options& o) {
   if (o.port != d.port) add("port=" + std::to_string(o.port));
   if (o.joinHost != d.joinHost) add("join=" + o.joinHost);
   if (o.delay != d.delay) add("delay=" + std::to_string(o.delay));
+  if (o.rollback != d.rollback) add("rollback=" + std::to_string(o.rollback));
   return out;
 }
 

@@ -59,6 +59,7 @@ TEST(OptionsTest, EveryOptionSetsItsFieldAndNothingElse) {
       {{"--join", "10.0.0.2:9000"}, "port=9000 join=10.0.0.2"},
       {{"--join=box:1"}, "port=1 join=box"},
       {{"--host", "--delay", "15"}, "host=1 delay=15"},
+      {{"--host", "--rollback"}, "host=1 rollback=1"},
       {{"--join", "b", "--delay=1", "--record", "j.zrp"}, "record=j.zrp join=b delay=1"},
   };
   for (const GoodCase& c : cases) {
@@ -113,6 +114,9 @@ TEST(OptionsTest, ABadCommandLineSaysWhatIsWrongInOneLine) {
       {{"--host", "--delay", "-3"}, "option '--delay' cannot take '-3'"},
       {{"--host", "--delay", "99999999999"}, "option '--delay' cannot take '99999999999'"},
       {{"--delay", "4"}, "--delay is for online play: use it with --host or --join"},
+      {{"--join", "b", "--rollback"}, "--rollback is the host's choice: use it with --host"},
+      {{"--rollback"}, "--rollback is the host's choice: use it with --host"},
+      {{"--host", "--rollback", "--record", "h.zrp"}, "--rollback and --record cannot be used together yet"},
       {{"--host", "--join", "b"}, "--host and --join cannot be used together"},
       {{"--join", "b", "--replay", "r"}, "a replay cannot be watched online"},
   };

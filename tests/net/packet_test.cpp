@@ -42,6 +42,9 @@ std::vector<Packet> OneOfEachKind() {
   start.delay = 5;
   start.roundTripMs = 140;
   all.push_back(start);
+  start.rollback = true;
+  start.delay = 15;
+  all.push_back(start);
   Packet inputs;
   inputs.kind = PacketKind::kInputs;
   inputs.ack = 100;

@@ -103,5 +103,23 @@ TEST(RollbackSession, GoingBackKeepsTheInputsTakenAndTheDelayChangesBetweenFrame
   EXPECT_FALSE(host.RemoteKnown(host.Frame() + 400)) << "a frame nobody has played is not known";
 }
 
+// Whether matches are played with rollback is the host's choice, as the delay is: the joiner learns
+// it in the start, whatever it asked itself.
+TEST(RollbackSession, TheHostsChoiceOfRollbackIsTheSessions) {
+  for (const bool hostWants : {false, true}) {
+    MemoryChannel channel(4);
+    LockstepSession host(channel.EndA(), {.role = Role::kHost, .gameVersion = "1", .rollback = hostWants}, 0);
+    LockstepSession joiner(channel.EndB(), {.role = Role::kJoiner, .gameVersion = "1", .rollback = !hostWants}, 0);
+    for (uint32_t now = 0; now < 5000 && !(host.Started(now) && joiner.Started(now)); ++now) {
+      channel.SetNow(now);
+      host.Poll(now);
+      joiner.Poll(now);
+    }
+    ASSERT_EQ(joiner.State(), SessionState::kRunning);
+    EXPECT_EQ(host.Rollback(), hostWants);
+    EXPECT_EQ(joiner.Rollback(), hostWants);
+  }
+}
+
 }  // namespace
 }  // namespace zepa::net
