@@ -23,8 +23,9 @@ namespace {
 void PrepareOnline(zepa::NetHost* online, zepa::Program& program, zepa::MatchFrames* matchFrames) {
   if (online == nullptr) return;
   online->SetChecksumSource([&program] { return zepa::ComputeChecksums(program); });
-  online->SetMatchChecksumSource(
-      [&program](const zepa::MatchSession& confirmed) { return zepa::ComputeChecksums(program, confirmed); });
+  online->SetMatchChecksumSource([&program](const zepa::MatchSession& confirmed, const std::array<uint8_t, 3>& bits) {
+    return zepa::ComputeChecksums(program, confirmed, bits);
+  });
   program.matchFrames = matchFrames;
   online->SetSeatSource([&program] {
     return zepa::SeatDevices{program.input.PlayerDevice[1], program.input.PlayerDevice[2]};
@@ -42,7 +43,10 @@ int Run(zepa::Host& host, const zepa::Options& options, zepa::NetHost* online = 
       std::fprintf(stderr, "zepa: cannot record the session: %s\n", error.c_str());
       return 1;
     }
-    if (online != nullptr) online->SetGameHost(recording);
+    if (online != nullptr) {
+      online->SetGameHost(recording);
+      online->SetRecorder(&recording);
+    }
     return RunGame(recording, [&recording, &sound, online, matchFrames](Program& program) {
       program.sound.Settings = sound;
       recording.SetChecksumSource(ChecksumsOf(program));

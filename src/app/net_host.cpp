@@ -272,7 +272,10 @@ void NetHost::BeginMatch(const MatchSession& session) {
   counted_ = 0;
   lastRemote_ = session_.RemoteInput(session_.Frame() - 1);
   lockstepDelay_ = session_.Delay();
+  matchStart_ = session_.Frame();
+  remoteSeat_ = seats[remote];
   match_->Begin(session);
+  if (recorder_ != nullptr) recorder_->HoldFrames();
   session_.SetDelay(matchDelay_, inner_.NowMs());
 }
 
@@ -282,10 +285,17 @@ MatchOutcome NetHost::PlayMatchFrame(MatchSession& session, Graphics& graphics, 
     if (step.outcome == MatchOutcome::kRunning) DrawMatch(graphics, session.state, step.picture);
     return step.outcome;
   }
+  // The other player left while the frame was read: nothing more is played, the window closes.
+  if (!match_->CanPlay()) return MatchOutcome::kRunning;
+  const uint32_t played = match_->Engine().Frame();
   const MatchOutcome outcome = match_->Play(session, graphics, cues, inner_.NowMs());
   const bool ended = outcome != MatchOutcome::kRunning;
+  const uint32_t next = match_->Engine().Frame();
+  // Held: the frames from `next` on are played again, read again.
+  if (!ended && next <= played && recorder_ != nullptr) recorder_->DropFrames(next - counted_);
   CountConfirmed(ended);
   if (ended) {
+    if (recorder_ != nullptr) recorder_->EndHold(StraightKeys(next));
     // Leaving the match on its confirmed last frame, both machines on the frame after it.
     inMatch_ = false;
     session_.SetDelay(lockstepDelay_, inner_.NowMs());
@@ -295,20 +305,47 @@ MatchOutcome NetHost::PlayMatchFrame(MatchSession& session, Graphics& graphics, 
 
 void NetHost::CountConfirmed(bool ended) {
   const RollbackMatch& engine = match_->Engine();
-  // The frame that ends a match is never presented.
-  const uint32_t through = ended ? engine.Frame() : std::min(engine.Confirmed(), engine.Frame());
+  // The frame that ends a match is never presented; the frame played last is counted once the
+  // next one is read, which is where its records end.
+  const uint32_t next = engine.Frame();
+  const uint32_t through = ended ? next : std::min(engine.Confirmed(), next > 0 ? next - 1 : 0);
   for (; counted_ < through; ++counted_) {
     const MatchSession* after = engine.ConfirmedAfter(counted_);
-    if (after == nullptr) {
-      // Not played again with its real input yet: counted later, in order. One no longer kept goes
-      // without its checkpoint.
-      if (!ended && counted_ + MatchRewind::kKept > engine.Frame()) return;
-      CountFrame({});
-      continue;
+    // Not played again with its real input yet: counted later, in order. One no longer kept goes
+    // without its checkpoint.
+    if (after == nullptr && !ended && counted_ + MatchRewind::kKept > next) return;
+    ++frames_;
+    StateChecksums sums{};
+    const bool due = frames_ % kCheckpointIntervalFrames == 0 && after != nullptr && matchChecksums_;
+    if (due) {
+      sums = matchChecksums_(*after, MatchBits(counted_));
+      session_.Checkpoint(static_cast<uint32_t>(frames_), sums);
+      if (checkpointListener_) checkpointListener_(static_cast<uint32_t>(frames_), sums);
     }
-    CountFrame(matchChecksums_ ? std::function<StateChecksums()>([&] { return matchChecksums_(*after); })
-                               : std::function<StateChecksums()>{});
+    if (recorder_ != nullptr) {
+      recorder_->ReleaseFrame(StraightKeys(counted_),
+                              due ? std::span<const uint64_t>(sums) : std::span<const uint64_t>());
+    }
   }
+}
+
+std::array<uint8_t, 3> NetHost::MatchBits(uint32_t frame) const {
+  const uint32_t s = matchStart_ + frame;
+  std::array<uint8_t, 3> bits{};
+  const size_t ours = session_.Host() ? 1 : 2;
+  bits[ours] = session_.LocalInput(s);
+  bits[3 - ours] = session_.RemoteInput(s);
+  return bits;
+}
+
+std::span<const std::pair<uint8_t, uint8_t>> NetHost::StraightKeys(uint32_t frame) {
+  if (remoteSeat_ != KeySet1 && remoteSeat_ != KeySet2) return {};
+  const std::array<uint8_t, 6>& keys = remoteSeat_ == KeySet1 ? kKeySet1 : kKeySet2;
+  const uint8_t bits = session_.RemoteInput(matchStart_ + frame);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    straightKeys_[i] = {keys[i], (bits & (1u << i)) != 0 ? kKeyDown : uint8_t{0}};
+  }
+  return straightKeys_;
 }
 
 bool NetHost::PeerLeft() {

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "app/state_checksum.h"
 #include "game/match/match_steps.h"
@@ -42,12 +44,15 @@ class NetHost final : public ForwardingHost, private HostInput {
   // The host the game runs on, outermost (a recording one, or this one): the session's end goes
   // through it, so that a recording sees it, and its pump runs while a frame is held.
   void SetGameHost(Host& game) { game_ = &game; }
+  // The recording of the session, which a match with rollback holds back until its frames are
+  // confirmed.
+  void SetRecorder(RecordingHost* recorder) { recorder_ = recorder; }
   void SetChecksumSource(std::function<StateChecksums()> source) { checksums_ = std::move(source); }
   void SetSeatSource(std::function<SeatDevices()> source) { seats_ = std::move(source); }
-  // The checksums of a confirmed match frame: the session both machines agree on after it, the
-  // other tables as they stand (a match changes none of them but the input table, which it does
-  // not read back).
-  void SetMatchChecksumSource(std::function<StateChecksums(const MatchSession&)> source) {
+  // The checksums of a confirmed match frame: the session both machines agree on after it and the
+  // players' input bits of the frame, by player number.
+  void SetMatchChecksumSource(
+      std::function<StateChecksums(const MatchSession&, const std::array<uint8_t, 3>&)> source) {
     matchChecksums_ = std::move(source);
   }
 
@@ -101,6 +106,11 @@ class NetHost final : public ForwardingHost, private HostInput {
   // The match frames confirmed since the last call count as frames presented, and checkpoints are
   // taken on them, as lockstep takes them on the frames it presents.
   void CountConfirmed(bool ended);
+  // The players' input bits of a match frame, both confirmed, by player number.
+  std::array<uint8_t, 3> MatchBits(uint32_t frame) const;
+  // What a straight session's keyboard read of the frame holds that the one read may not: the other
+  // player's key set, from the confirmed input.
+  std::span<const std::pair<uint8_t, uint8_t>> StraightKeys(uint32_t frame);
   void CountFrame(const std::function<StateChecksums()>& sums);
   uint8_t LocalInput(const uint8_t raw[256]);
   // Waits until both inputs of the frame are here; false when the peer left meanwhile.
@@ -115,7 +125,8 @@ class NetHost final : public ForwardingHost, private HostInput {
   Host* game_ = nullptr;
   std::function<StateChecksums()> checksums_;
   std::function<SeatDevices()> seats_;
-  std::function<StateChecksums(const MatchSession&)> matchChecksums_;
+  std::function<StateChecksums(const MatchSession&, const std::array<uint8_t, 3>&)> matchChecksums_;
+  RecordingHost* recorder_ = nullptr;
   std::function<void(uint32_t, const StateChecksums&)> checkpointListener_;
   std::unique_ptr<OnlineMatch> match_;
   std::unique_ptr<RollbackFrames> rollbackFrames_;
@@ -123,8 +134,11 @@ class NetHost final : public ForwardingHost, private HostInput {
   int lockstepDelay_ = 0;
   bool inMatch_ = false;  // a match with rollback runs
   uint64_t rollbackMatches_ = 0;
-  uint32_t counted_ = 0;    // its frames before it are counted
-  uint8_t lastRemote_ = 0;  // the other player's last input known, the prediction
+  uint32_t counted_ = 0;     // its frames before it are counted
+  uint8_t lastRemote_ = 0;   // the other player's last input known, the prediction
+  uint32_t matchStart_ = 0;  // the session's frame of the match's first
+  int16_t remoteSeat_ = 0;   // the device the other player is on
+  std::array<std::pair<uint8_t, uint8_t>, 6> straightKeys_{};
   uint64_t frames_ = 0;
   // The two pads the game sees, by slot: the bits of the player on each.
   std::array<uint8_t, 2> pads_{};

@@ -16,9 +16,11 @@ inline constexpr std::array<std::string_view, 5> kChecksumTables = {"input", "fr
 using StateChecksums = std::array<uint64_t, kChecksumTables.size()>;
 
 StateChecksums ComputeChecksums(const Program& program);
-// Inside a match with rollback: the match and the generator of a confirmed frame's session, the
-// other tables as they stand, the input table aside (it holds the predicted reads; the match's
-// own rows are in the session).
-StateChecksums ComputeChecksums(const Program& program, const MatchSession& confirmed);
+// Inside a match with rollback, as a straight run would have them after a confirmed frame: the
+// session after it, the input table with that frame's rows (each player's key set from the player's
+// input bits, by player number 1 and 2, the computer's row from the session), the other tables as
+// they stand, which a match does not change.
+StateChecksums ComputeChecksums(const Program& program, const MatchSession& confirmed,
+                                const std::array<uint8_t, 3>& playerBits);
 
 }  // namespace zepa

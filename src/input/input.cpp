@@ -187,13 +187,14 @@ void Input::ReadKeyboard() {
   }
 }
 
-void Input::Feed(StateHash& h) const {
-  for (const auto& row : InputState) {
+void Input::FeedWith(StateHash& h, const int16_t (&state)[kDeviceRows][kControls],
+                     const int16_t (&previous)[kDeviceRows][kControls]) const {
+  for (const auto& row : state) {
     for (const int16_t v : row) h.I16(v);
   }
   for (const int16_t v : PlayerDevice) h.I16(v);
   h.I16(DeviceCount);
-  for (const auto& row : PreviousKeys) {
+  for (const auto& row : previous) {
     for (const int16_t v : row) h.I16(v);
   }
   h.I32(JoystickEvent);

@@ -79,7 +79,11 @@ class Input {
   void SetAxisRange(int16_t i);
 
   // The table's checksum, as the replays record it: every field that changes what the game reads.
-  void Feed(StateHash& h) const;
+  void Feed(StateHash& h) const { FeedWith(h, InputState, PreviousKeys); }
+  // The same, with the device rows and the keys seen last taken from elsewhere: the table as it
+  // stood after an earlier read.
+  void FeedWith(StateHash& h, const int16_t (&state)[kDeviceRows][kControls],
+                const int16_t (&previous)[kDeviceRows][kControls]) const;
 
  private:
   Host& host_;

@@ -1,6 +1,8 @@
 // The recording and replaying hosts.
 #include "replay/replay_host.h"
 
+#include <algorithm>
+
 #include "input/keyboard_codes.h"
 
 namespace zepa {
@@ -45,6 +47,11 @@ bool RecordingHost::Open(const std::string& path, std::span<const std::string_vi
 
 void RecordingHost::Present(const uint16_t* pixels, int pitchPixels) {
   inner_.Present(pixels, pitchPixels);
+  if (holding_) {
+    if (!dropFrame_) Hold(Held{.tag = ReplayTag::kFrame});
+    dropFrame_ = false;
+    return;
+  }
   writer_.Frame();
   ++frames_;
   if (frames_ % kCheckpointIntervalFrames == 0 && checksums_) {
@@ -61,6 +68,14 @@ bool RecordingHost::OpenAudioDevice(std::string& reason) {
 }
 
 void RecordingHost::EndProcess(int status) {
+  if (holding_) {
+    // The frames not confirmed yet are let go: the session ends after the last one written, where
+    // the window events that ended it came.
+    KeepEventsFrom(0);
+    for (const Held& r : held_) Write(r);
+    held_.clear();
+    holding_ = false;
+  }
   writer_.End(status);
   writer_.Close();
   ReportWriteFailure();
@@ -75,7 +90,9 @@ void RecordingHost::ReportWriteFailure() {
 
 void RecordingHost::GetKeyboardState(uint8_t state[256]) {
   inner_.Input().GetKeyboardState(state);
-  writer_.Keyboard(state);
+  Held record{.tag = ReplayTag::kKeyboard};
+  if (holding_) std::copy_n(state, 256, record.keys.begin());
+  if (!Hold(record)) writer_.Keyboard(state);
 }
 
 std::vector<HostJoystick> RecordingHost::AttachedJoysticks() {
@@ -86,19 +103,23 @@ std::vector<HostJoystick> RecordingHost::AttachedJoysticks() {
 
 bool RecordingHost::ReadJoystick(int slot, HostJoystickReading& reading) {
   const bool connected = inner_.Input().ReadJoystick(slot, reading);
-  writer_.JoystickRead(slot, connected, reading);
+  if (!Hold(Held{.tag = ReplayTag::kJoystickRead, .value = slot, .extra = connected ? 1 : 0, .reading = reading})) {
+    writer_.JoystickRead(slot, connected, reading);
+  }
   return connected;
 }
 
 bool RecordingHost::JoystickConnected(int slot) {
   const bool connected = inner_.Input().JoystickConnected(slot);
-  writer_.JoystickConnected(slot, connected);
+  if (!Hold(Held{.tag = ReplayTag::kJoystickConnected, .value = slot, .extra = connected ? 1 : 0})) {
+    writer_.JoystickConnected(slot, connected);
+  }
   return connected;
 }
 
 int32_t RecordingHost::CreateJoystickEvent() {
   const int32_t id = inner_.Input().CreateJoystickEvent();
-  writer_.EventCreated(id);
+  if (!Hold(Held{.tag = ReplayTag::kEventCreated, .value = id})) writer_.EventCreated(id);
   return id;
 }
 
@@ -112,20 +133,148 @@ void RecordingHost::SignalJoystickEvent(int32_t eventId) { inner_.Input().Signal
 // none.
 bool RecordingHost::TakeJoystickSignal(int32_t& eventId) {
   const bool signalled = inner_.Input().TakeJoystickSignal(eventId);
-  if (signalled && Handlers() != nullptr) writer_.PumpedEvent(WindowEvent::kJoystick, eventId);
+  if (signalled && Handlers() != nullptr &&
+      !Hold(Held{
+          .tag = ReplayTag::kWindowEvent, .value = static_cast<int32_t>(WindowEvent::kJoystick), .extra = eventId})) {
+    writer_.PumpedEvent(WindowEvent::kJoystick, eventId);
+  }
   return signalled;
 }
 
 WindowEvent RecordingHost::NextWindowEvent() {
   const WindowEvent event = inner_.NextWindowEvent();
-  if (event != WindowEvent::kNone && Handlers() != nullptr) writer_.PumpedEvent(event);
+  if (event != WindowEvent::kNone && Handlers() != nullptr &&
+      !Hold(Held{.tag = ReplayTag::kWindowEvent, .value = static_cast<int32_t>(event)})) {
+    writer_.PumpedEvent(event);
+  }
   return event;
 }
 
 DeviceStatus RecordingHost::Refusal(int slot, JoystickStep step) {
   const DeviceStatus refusal = inner_.Input().Refusal(slot, step);
-  writer_.Refusal(static_cast<int32_t>(refusal));
+  if (!Hold(Held{.tag = ReplayTag::kRefusal, .value = static_cast<int32_t>(refusal)})) {
+    writer_.Refusal(static_cast<int32_t>(refusal));
+  }
   return refusal;
+}
+
+void RecordingHost::HoldFrames() {
+  held_.reserve(kHeldRecords);
+  held_.clear();
+  holding_ = true;
+  dropFrame_ = false;
+}
+
+bool RecordingHost::Hold(const Held& record) {
+  if (!holding_) return false;
+  if (held_.size() >= kHeldRecords) {
+    // A match that never confirms its frames: what is held cannot be written as it was read.
+    holding_ = false;
+    held_.clear();
+    writer_.Close();
+    if (!reported_) inner_.WriteError("zepa: the recording stopped, the game goes on unrecorded: too many frames held");
+    reported_ = true;
+    return true;
+  }
+  held_.push_back(record);
+  return true;
+}
+
+void RecordingHost::Write(const Held& r) {
+  switch (r.tag) {
+    case ReplayTag::kKeyboard:
+      writer_.Keyboard(r.keys.data());
+      break;
+    case ReplayTag::kJoystickRead:
+      writer_.JoystickRead(r.value, r.extra != 0, r.reading);
+      break;
+    case ReplayTag::kJoystickConnected:
+      writer_.JoystickConnected(r.value, r.extra != 0);
+      break;
+    case ReplayTag::kEventCreated:
+      writer_.EventCreated(r.value);
+      break;
+    case ReplayTag::kRefusal:
+      writer_.Refusal(r.value);
+      break;
+    case ReplayTag::kWindowEvent:
+      writer_.PumpedEvent(static_cast<WindowEvent>(r.value), r.extra);
+      break;
+    default:
+      break;
+  }
+}
+
+void RecordingHost::WriteHeld(size_t end, std::span<const std::pair<uint8_t, uint8_t>> patch,
+                              std::span<const uint64_t> checkpoint) {
+  bool patched = false;
+  for (size_t i = 0; i < end; ++i) {
+    Held& r = held_[i];
+    if (r.tag == ReplayTag::kKeyboard && !patched) {
+      for (const auto& [key, state] : patch) r.keys[key] = state;
+      patched = true;
+    }
+    if (r.tag != ReplayTag::kFrame) {
+      Write(r);
+      continue;
+    }
+    writer_.Frame();
+    ++frames_;
+    if (frames_ % kCheckpointIntervalFrames == 0) {
+      if (!checkpoint.empty()) {
+        writer_.Checkpoint(checkpoint);
+      } else if (checksums_) {
+        writer_.Checkpoint(checksums_());
+      }
+    }
+  }
+  held_.erase(held_.begin(), held_.begin() + static_cast<ptrdiff_t>(end));
+  ReportWriteFailure();
+}
+
+void RecordingHost::ReleaseFrame(std::span<const std::pair<uint8_t, uint8_t>> patch,
+                                 std::span<const uint64_t> checkpoint) {
+  if (!holding_) return;
+  // A frame's records run to the next frame's pad reads, which come before its keyboard read.
+  size_t end = 0;
+  size_t reads = 0;
+  while (end < held_.size() && !(held_[end].tag == ReplayTag::kKeyboard && reads++ == 1)) ++end;
+  if (end < held_.size()) end = PadReadsBefore(end);
+  WriteHeld(end, patch, checkpoint);
+}
+
+size_t RecordingHost::PadReadsBefore(size_t read) const {
+  while (read > 0 &&
+         (held_[read - 1].tag == ReplayTag::kJoystickRead || held_[read - 1].tag == ReplayTag::kJoystickConnected)) {
+    --read;
+  }
+  return read;
+}
+
+void RecordingHost::KeepEventsFrom(size_t from) {
+  const auto events = std::stable_partition(held_.begin() + static_cast<ptrdiff_t>(from), held_.end(),
+                                            [](const Held& r) { return r.tag == ReplayTag::kWindowEvent; });
+  held_.erase(events, held_.end());
+}
+
+void RecordingHost::DropFrames(size_t keep) {
+  if (!holding_) return;
+  size_t first = 0;
+  size_t reads = 0;
+  while (first < held_.size() && !(held_[first].tag == ReplayTag::kKeyboard && reads++ == keep)) ++first;
+  KeepEventsFrom(PadReadsBefore(first));
+  dropFrame_ = true;
+}
+
+void RecordingHost::EndHold(std::span<const std::pair<uint8_t, uint8_t>> patch) {
+  if (!holding_) return;
+  size_t read = 0;
+  while (read < held_.size() && held_[read].tag != ReplayTag::kKeyboard) ++read;
+  const size_t end = std::min(read + 1, held_.size());
+  KeepEventsFrom(end);
+  WriteHeld(held_.size(), patch, {});
+  holding_ = false;
+  dropFrame_ = false;
 }
 
 // --- Replaying ---

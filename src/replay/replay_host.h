@@ -3,11 +3,14 @@
 // serves those reads from a replay, so the game runs exactly as it ran, frame for frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/host.h"
 #include "replay/replay_format.h"
@@ -62,6 +65,20 @@ class RecordingHost final : public ForwardingHost, private HostInput {
   // Where the checkpoints' checksums come from; set once the program exists.
   void SetChecksumSource(ChecksumSource source) { checksums_ = std::move(source); }
 
+  // Inside a match played with rollback the reads rest on predictions until their frame is
+  // confirmed: from here on they are held back, frame by frame (a frame's records begin with its
+  // keyboard read), and written as a straight session would have read them.
+  void HoldFrames();
+  // The oldest frame held is confirmed: written, its keyboard read with the keys of `patch` (key,
+  // state) put right, and its checkpoint when one falls due, with `checkpoint`'s sums.
+  void ReleaseFrame(std::span<const std::pair<uint8_t, uint8_t>> patch, std::span<const uint64_t> checkpoint);
+  // The frames held after the first `keep` are played again: their records go, and so does the
+  // frame being read now, but for the window events.
+  void DropFrames(size_t keep);
+  // The match ended on the oldest frame held, confirmed: its keyboard read is written, put right,
+  // what came after it goes but for the window events, and the records are written as they come.
+  void EndHold(std::span<const std::pair<uint8_t, uint8_t>> patch);
+
   void Present(const uint16_t* pixels, int pitchPixels) override;
   HostInput& Input() override { return *this; }
   bool OpenAudioDevice(std::string& reason) override;
@@ -84,10 +101,33 @@ class RecordingHost final : public ForwardingHost, private HostInput {
   // A write that failed is told once, at once; the session goes on unrecorded.
   void ReportWriteFailure();
 
+  // A record held back, as the writer takes it.
+  struct Held {
+    ReplayTag tag{};
+    int32_t value = 0;
+    int32_t extra = 0;
+    std::array<uint8_t, 256> keys{};
+    HostJoystickReading reading{};
+  };
+  // Holds the record, or says false when it is to be written now.
+  bool Hold(const Held& record);
+  void Write(const Held& record);
+  // Writes the held records before `end`, the first keyboard read among them put right.
+  void WriteHeld(size_t end, std::span<const std::pair<uint8_t, uint8_t>> patch, std::span<const uint64_t> checkpoint);
+  // Where the pad reads just before the held keyboard read `read` begin: they are that frame's.
+  size_t PadReadsBefore(size_t read) const;
+  // Keeps of the held records from `from` on only the window events.
+  void KeepEventsFrom(size_t from);
+
   ReplayWriter writer_;
   ChecksumSource checksums_;
   uint64_t frames_ = 0;
   bool reported_ = false;
+  bool holding_ = false;
+  bool dropFrame_ = false;  // the next frame presented is one played again
+  // Enough for the frames a rollback keeps; more than that ends the recording.
+  static constexpr size_t kHeldRecords = 512;
+  std::vector<Held> held_;
 };
 
 class ReplayingHost final : public ForwardingHost, private HostInput {

@@ -184,15 +184,18 @@ class CommittedSessionWithRollback : public ::testing::TestWithParam<OnlineCase>
 TEST_P(CommittedSessionWithRollback, PlaysToItsEndInStepOnBothMachines) {
   const OnlineCase& c = GetParam();
   SCOPED_TRACE(c.network.what);
+  test::TempFolder folder;
   const test::KeyScript reads = test::KeyboardReads((kReplays / c.replay).string());
   ASSERT_FALSE(reads.empty());
   MachinePlan host;
   host.keys = test::OnlyKeySet(reads, 1);
   host.rollbackDelay = 2;
+  host.recordFile = (folder.Path() / "host.zrp").string();
   MachinePlan joiner;
   joiner.keys = test::OnlyKeySet(reads, 2);
   joiner.closeAfterScript = false;
   joiner.rollbackDelay = 2;
+  joiner.recordFile = (folder.Path() / "joiner.zrp").string();
   TwoMachines machines(21, ZEPA_ASSETS_DIR);
   machines.Channel().SetConditions(0, c.network.link);
   machines.Channel().SetConditions(1, c.network.link);
@@ -200,28 +203,38 @@ TEST_P(CommittedSessionWithRollback, PlaysToItsEndInStepOnBothMachines) {
   EXPECT_EQ(results[0].status, 0);
   EXPECT_EQ(results[1].status, 0);
   EXPECT_TRUE(Said(results[1], "zepa: the other player left"));
-  // Every checkpoint both machines took is the same on both; a match's are among them.
+  // Every checkpoint both machines took is the same on both.
   size_t compared = 0;
-  size_t inMatches = 0;
   for (const auto& [frame, sums] : results[0].checkpoints) {
     const auto other = std::find_if(results[1].checkpoints.begin(), results[1].checkpoints.end(),
                                     [&](const auto& taken) { return taken.first == frame; });
     if (other == results[1].checkpoints.end()) continue;
     ++compared;
-    if (sums[0] == 0) ++inMatches;
     ASSERT_EQ(sums, other->second) << "frame " << frame;
   }
   EXPECT_GE(compared, 10u);
-  EXPECT_GE(inMatches, 3u);
+  // The replays hold the confirmed inputs, as a straight session read them: the same frames on
+  // both machines, each verifying offline.
+  const Replay a = Load(folder.Path() / "host.zrp");
+  const Replay b = Load(folder.Path() / "joiner.zrp");
+  ExpectSameSession(a, b);
+  for (const Replay* replay : {&a, &b}) {
+    ProgramGame game;
+    const ReplayCheck check = CheckReplay(*replay, game, ZEPA_ASSETS_DIR);
+    EXPECT_TRUE(check.Passed()) << check.outcome.desync;
+    EXPECT_TRUE(check.outcome.reachedEnd);
+    EXPECT_EQ(check.outcome.frames, replay->frames);
+  }
   // The machine whose other player is the computer has nothing to predict.
   EXPECT_GT(results[0].rollback.predictedFrames + results[1].rollback.predictedFrames, 0u);
   for (const MachineResult& r : results) {
     EXPECT_GE(r.rollbackMatches, 1u);
-    std::printf("[ %s ] %llu matches with rollback, %llu frames, %llu predicted, %llu rollbacks, longest %u\n",
-                c.replay, static_cast<unsigned long long>(r.rollbackMatches),
-                static_cast<unsigned long long>(r.rollback.frames),
-                static_cast<unsigned long long>(r.rollback.predictedFrames),
-                static_cast<unsigned long long>(r.rollback.rollbacks), r.rollback.longestRollback);
+    std::printf(
+        "[ %s ] %llu matches with rollback, %llu frames, %llu predicted, %llu rollbacks, longest %u, %llu ends held\n",
+        c.replay, static_cast<unsigned long long>(r.rollbackMatches),
+        static_cast<unsigned long long>(r.rollback.frames), static_cast<unsigned long long>(r.rollback.predictedFrames),
+        static_cast<unsigned long long>(r.rollback.rollbacks), r.rollback.longestRollback,
+        static_cast<unsigned long long>(r.rollback.heldEnds));
   }
 }
 

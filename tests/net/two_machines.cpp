@@ -135,7 +135,10 @@ void TwoMachines::Run(int side, const MachinePlan& plan, uint32_t limitMs, Machi
       Host* game = &net;
       if (!plan.recordFile.empty()) {
         std::string error;
-        if (recording.Open(plan.recordFile, kChecksumTables, error)) game = &recording;
+        if (recording.Open(plan.recordFile, kChecksumTables, error)) {
+          game = &recording;
+          net.SetRecorder(&recording);
+        }
       }
       net.SetGameHost(*game);
       result.status = RunGame(*game, [&](Program& program) {
@@ -146,8 +149,9 @@ void TwoMachines::Run(int side, const MachinePlan& plan, uint32_t limitMs, Machi
           return sums;
         });
         recording.SetChecksumSource(ChecksumsOf(program));
-        net.SetMatchChecksumSource(
-            [&program](const MatchSession& confirmed) { return ComputeChecksums(program, confirmed); });
+        net.SetMatchChecksumSource([&program](const MatchSession& confirmed, const std::array<uint8_t, 3>& bits) {
+          return ComputeChecksums(program, confirmed, bits);
+        });
         net.SetCheckpointListener(
             [&result](uint32_t frame, const StateChecksums& sums) { result.checkpoints.emplace_back(frame, sums); });
         if (plan.rollbackDelay > 0) program.matchFrames = &net.Rollback(plan.rollbackDelay);
