@@ -128,15 +128,7 @@ int RunOnline(zepa::Host& host, const zepa::Options& options) {
   if (!session.Rollback()) return Run(online, options, &online);
   // Inside a match the delay is short: a prediction covers the round trip.
   MatchFrames& rollback = online.Rollback(matchDelay);
-  Options played = options;
-  if (!played.recordFile.empty()) {
-    std::fprintf(stderr,
-                 "zepa: %s plays matches with rollback, which cannot be recorded yet: this session is "
-                 "not recorded\n",
-                 peer.c_str());
-    played.recordFile.clear();
-  }
-  return Run(online, played, &online, &rollback);
+  return Run(online, options, &online, &rollback);
 }
 
 }  // namespace

@@ -89,8 +89,14 @@ constexpr std::array kOptions = {
                  return true;
                },
                FileKey::kNone},
-    OptionSpec{"rollback", "", "online host: play matches with rollback, input delay 2 inside them (not recorded yet)",
-               [](Options& o, std::string_view v) { return ParseBool(v, o.rollback); }, FileKey::kNone},
+    OptionSpec{"no-rollback", "", "online host: play matches in lockstep too, without predicting the other player",
+               [](Options& o, std::string_view v) {
+                 bool off = false;
+                 if (!ParseBool(v, off)) return false;
+                 o.rollback = !off;
+                 return true;
+               },
+               FileKey::kNone},
     OptionSpec{"replay", "FILE", "watch a recorded session (only the ways out are read from the keyboard)",
                [](Options& o, std::string_view v) {
                  o.replayFile = v;
@@ -193,10 +199,8 @@ ParsedOptions ParseCommandLine(int argc, const char* const* argv, Options defaul
     result.error = "a replay cannot be watched online";
   } else if (o.delay != 0 && !o.host && o.joinHost.empty()) {
     result.error = "--delay is for online play: use it with --host or --join";
-  } else if (o.rollback && !o.host) {
-    result.error = "--rollback is the host's choice: use it with --host";
-  } else if (o.rollback && !o.recordFile.empty()) {
-    result.error = "--rollback and --record cannot be used together yet";
+  } else if (!o.rollback && !o.host) {
+    result.error = "--no-rollback is the host's choice: use it with --host";
   }
   return result;
 }

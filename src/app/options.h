@@ -20,9 +20,9 @@ struct Options {
   // Online play: --host [PORT] waits for a player, --join HOST[:PORT] joins one.
   bool host = false;
   uint16_t port = kDefaultPort;
-  std::string joinHost;   // empty unless --join
-  int delay = 0;          // --delay N: input delay in frames; 0 picks it from the round trip
-  bool rollback = false;  // --rollback: the host's matches are played with rollback
+  std::string joinHost;  // empty unless --join
+  int delay = 0;         // --delay N: input delay in frames; 0 picks it from the round trip
+  bool rollback = true;  // --no-rollback: the host's matches are played in lockstep too
 
   static constexpr uint16_t kDefaultPort = 7677;
 };

@@ -59,7 +59,7 @@ TEST(OptionsTest, EveryOptionSetsItsFieldAndNothingElse) {
       {{"--join", "10.0.0.2:9000"}, "port=9000 join=10.0.0.2"},
       {{"--join=box:1"}, "port=1 join=box"},
       {{"--host", "--delay", "15"}, "host=1 delay=15"},
-      {{"--host", "--rollback"}, "host=1 rollback=1"},
+      {{"--host", "--no-rollback"}, "host=1 rollback=0"},
       {{"--join", "b", "--delay=1", "--record", "j.zrp"}, "record=j.zrp join=b delay=1"},
   };
   for (const GoodCase& c : cases) {
@@ -114,9 +114,8 @@ TEST(OptionsTest, ABadCommandLineSaysWhatIsWrongInOneLine) {
       {{"--host", "--delay", "-3"}, "option '--delay' cannot take '-3'"},
       {{"--host", "--delay", "99999999999"}, "option '--delay' cannot take '99999999999'"},
       {{"--delay", "4"}, "--delay is for online play: use it with --host or --join"},
-      {{"--join", "b", "--rollback"}, "--rollback is the host's choice: use it with --host"},
-      {{"--rollback"}, "--rollback is the host's choice: use it with --host"},
-      {{"--host", "--rollback", "--record", "h.zrp"}, "--rollback and --record cannot be used together yet"},
+      {{"--join", "b", "--no-rollback"}, "--no-rollback is the host's choice: use it with --host"},
+      {{"--no-rollback"}, "--no-rollback is the host's choice: use it with --host"},
       {{"--host", "--join", "b"}, "--host and --join cannot be used together"},
       {{"--join", "b", "--replay", "r"}, "a replay cannot be watched online"},
   };

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Online play end to end: two real games, each in an X server of its own, the joiner reaching the
+# Online play in lockstep end to end (the host says --no-rollback): two real games, each in an X server of its own, the joiner reaching the
 # host through a seeded UDP relay on the loopback that delays, jitters (and so reorders) and loses
 # datagrams. They play a BATTLE to its end, driven by xdotool on each machine's own keyboard; both
 # screens show it, both replays hold the same frames and verify, and leaving ends the other game.
@@ -36,7 +36,7 @@ start_pair() {
   local tag=$1
   "$relay" "$relay_port" "$host_port" 30 15 3 "$2" 200 2>"$E2E_WORK/relay-$tag.log" &
   E2E_PIDS+=($!)
-  DISPLAY=$host_display SDL_AUDIODRIVER=dummy "$game" --host "$host_port" --record "$E2E_WORK/host-$tag.zrp" \
+  DISPLAY=$host_display SDL_AUDIODRIVER=dummy "$game" --host "$host_port" --no-rollback --record "$E2E_WORK/host-$tag.zrp" \
     >"$E2E_WORK/host-$tag.log" 2>&1 &
   HOST_PID=$!
   E2E_PIDS+=($HOST_PID)

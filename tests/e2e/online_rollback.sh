@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# Online play with rollback end to end: two real games, each in an X server of its own, the joiner
-# reaching the host through the seeded UDP relay on the loopback (delay, jitter, loss). The host
-# plays its matches with rollback; both play a BATTLE to its end, driven by xdotool on each
-# machine's own keyboard. Both machines compare their checksums every 60 frames (inside the match
-# on confirmed frames, on the menu after it every table), so a match that ended otherwise on one of
-# them stops both with status 3; both screens come back to the same menu, and leaving ends both.
-#   online_rollback.sh GAME RELAY REFERENCE_FOLDER ARTIFACT_ROOT
+# Online play with rollback end to end, as the game plays by default: two real games, each in an X
+# server of its own, the joiner reaching the host through the seeded UDP relay on the loopback
+# (delay, jitter, loss). Both play a BATTLE to its end, driven by xdotool on each machine's own
+# keyboard, predicting each other inside the match. Both machines compare their checksums every 60
+# frames (inside the match on confirmed frames, on the menu after it), so a match that ended
+# otherwise on one of them stops both with status 3; both screens come back to the same menu,
+# leaving ends both, and both replays hold the same frames and verify.
+#   online_rollback.sh GAME RELAY SIMULATE REFERENCE_FOLDER ARTIFACT_ROOT
 set -uo pipefail
 here=$(dirname "$0")
 . "$here/lib.sh"
 
 game=$1
 relay=$2
-refs=$3
-e2e_begin online_rollback 200 "$4"
+simulate=$3
+refs=$4
+e2e_begin online_rollback 200 "$5"
 
 menu_still_single=(227x327+32+152)
 menu_still_battle=(227x38+32+111 227x287+32+192)
@@ -31,11 +33,11 @@ relay_port=$((base + 1))
 
 "$relay" "$relay_port" "$host_port" 30 15 3 21 200 2>"$E2E_WORK/relay.log" &
 E2E_PIDS+=($!)
-DISPLAY=$host_display SDL_AUDIODRIVER=dummy "$game" --host "$host_port" --rollback >"$E2E_WORK/host.log" 2>&1 &
+DISPLAY=$host_display SDL_AUDIODRIVER=dummy "$game" --host "$host_port" --record "$E2E_WORK/host.zrp" \
+  >"$E2E_WORK/host.log" 2>&1 &
 HOST_PID=$!
 E2E_PIDS+=($HOST_PID)
 sleep 0.3
-# The joiner's recording is let go: the host chose rollback.
 DISPLAY=$joiner_display SDL_AUDIODRIVER=dummy "$game" --join "127.0.0.1:$relay_port" --record "$E2E_WORK/joiner.zrp" \
   >"$E2E_WORK/joiner.log" 2>&1 &
 JOINER_PID=$!
@@ -60,8 +62,6 @@ for who in host joiner; do
   grep -q "matches with rollback, input delay 2$" "$E2E_WORK/$who.log" ||
     e2e_fail "the $who does not play its matches with rollback: $(cat "$E2E_WORK/$who.log")"
 done
-grep -q "cannot be recorded yet: this session is not recorded$" "$E2E_WORK/joiner.log" ||
-  e2e_fail "the joiner did not say its recording was let go: $(cat "$E2E_WORK/joiner.log")"
 
 on host e2e_hold Down 0.05
 for who in host joiner; do
@@ -108,5 +108,18 @@ on host e2e_expect_exit 0
 on joiner e2e_expect_exit 0 6000
 grep -q "^zepa: the other player left$" "$E2E_WORK/joiner.log" ||
   e2e_fail "the joiner did not say that the other player left: $(cat "$E2E_WORK/joiner.log")"
-[ -e "$E2E_WORK/joiner.zrp" ] && e2e_fail "the joiner recorded a session with rollback"
+for who in host joiner; do
+  "$simulate" --verify "$E2E_WORK/$who.zrp" >"$E2E_WORK/verify-$who.log" 2>&1 ||
+    e2e_fail "the $who's replay does not verify: $(cat "$E2E_WORK/verify-$who.log")"
+  grep -q "BATTLE won by player" "$E2E_WORK/verify-$who.log" ||
+    e2e_fail "the $who's replay holds no finished BATTLE: $(cat "$E2E_WORK/verify-$who.log")"
+done
+# The same file up to how each session ended: the host's click against the joiner's close.
+host_size=$(stat -c %s "$E2E_WORK/host.zrp")
+joiner_size=$(stat -c %s "$E2E_WORK/joiner.zrp")
+shorter=$((host_size < joiner_size ? host_size : joiner_size))
+first_difference=$(cmp "$E2E_WORK/host.zrp" "$E2E_WORK/joiner.zrp" | awk '{print $5}' | tr -d ,)
+[ -n "$first_difference" ] && [ "$first_difference" -lt $((shorter - 16)) ] &&
+  e2e_fail "the replays differ at byte $first_difference of $shorter, before either session ended"
+e2e_log "replays of $host_size and $joiner_size bytes, the same up to byte ${first_difference:-all}"
 e2e_pass
