@@ -101,5 +101,30 @@ TEST_F(HostSide, TheFirstPadDrivesTheLocalPlayerToo) {
   EXPECT_EQ(state[DIK_LEFT], 0);
 }
 
+// A match is played with rollback only when the other player's row is a whole key set of its own
+// (or the computer's): on a pad, or on the key set of this machine's player, a predicted row would
+// be no key set's or would overwrite this machine's own, and the match is played in lockstep.
+TEST_F(HostSide, AMatchIsPlayedWithRollbackOnlyWhenEachPlayerHasAKeySetOfTheirOwn) {
+  struct Case {
+    int16_t player1;
+    int16_t player2;
+    bool rollback;
+  };
+  const Case cases[] = {
+      {KeySet1, KeySet2, true},  {KeySet2, KeySet1, true},  {KeySet1, ComputerDevice, true},
+      {KeySet1, KeySet1, false}, {KeySet2, KeySet2, false}, {3, KeySet2, false},
+      {KeySet1, 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.player1) + " " + std::to_string(c.player2));
+    net_ = std::make_unique<NetHost>(headless_, host_, "the joiner");
+    MatchSession match;
+    match.controls.PlayerDevice[1] = c.player1;
+    match.controls.PlayerDevice[2] = c.player2;
+    net_->Rollback(kDelay).Begin(match);
+    EXPECT_EQ(net_->RollbackMatches(), c.rollback ? 1u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace zepa
