@@ -252,9 +252,12 @@ size_t RecordingHost::PadReadsBefore(size_t read) const {
 }
 
 void RecordingHost::KeepEventsFrom(size_t from) {
-  const auto events = std::stable_partition(held_.begin() + static_cast<ptrdiff_t>(from), held_.end(),
-                                            [](const Held& r) { return r.tag == ReplayTag::kWindowEvent; });
-  held_.erase(events, held_.end());
+  // In place, in order: nothing is allocated while a match runs.
+  size_t kept = from;
+  for (size_t i = from; i < held_.size(); ++i) {
+    if (held_[i].tag == ReplayTag::kWindowEvent) held_[kept++] = held_[i];
+  }
+  held_.resize(kept);
 }
 
 void RecordingHost::DropFrames(size_t keep) {
