@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/file_guard.h"
+#include "core/file_guard.h"
 
 namespace zepa {
 

@@ -1,5 +1,5 @@
 // BMP decoding, row by row, into RGB565 sheets and the ARGB window icon.
-#include "platform/bmp_loader.h"
+#include "core/bmp_loader.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/file_guard.h"
-#include "platform/platform_error.h"
+#include "core/file_guard.h"
+#include "core/platform_error.h"
 
 namespace zepa {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture.h"
+#include "core/picture.h"
 
 namespace zepa {
 

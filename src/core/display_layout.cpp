@@ -1,10 +1,10 @@
 // The display's arithmetic: picture rectangle and scaling steps for an output size.
-#include "platform/display_layout.h"
+#include "core/display_layout.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/host.h"
+#include "core/screen.h"
 
 namespace zepa {
 

@@ -1,7 +1,7 @@
 // The RGB565 copy and box operations of our 2D layer. Every frame is built from these loops, so
 // they work a row at a time: whole rows are moved with memcpy, keyed rows eight pixels at a time
 // in vector lanes, and a scaled copy widens each source row it needs only once.
-#include "platform/draw_surface.h"
+#include "core/draw_surface.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/picture.h"
+#include "core/picture.h"
 
 namespace zepa {
 

@@ -1,5 +1,5 @@
 // Opening files that must be regular files, without ever blocking.
-#include "platform/file_guard.h"
+#include "core/file_guard.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

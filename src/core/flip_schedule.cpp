@@ -1,5 +1,5 @@
 // The flip schedule's arithmetic.
-#include "platform/flip_schedule.h"
+#include "core/flip_schedule.h"
 
 namespace zepa {
 

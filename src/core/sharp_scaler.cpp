@@ -1,13 +1,13 @@
 // Sharp scaling: precomputed taps per output column and row, rows scaled across once each; the
 // loops are kept simple enough for the compiler to vectorise.
-#include "platform/sharp_scaler.h"
+#include "core/sharp_scaler.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 
-#include "platform/host.h"
+#include "core/screen.h"
 
 namespace zepa {
 

@@ -1,5 +1,5 @@
 // The headless sound output.
-#include "platform/headless_audio.h"
+#include "headless/headless_audio.h"
 
 namespace zepa {
 

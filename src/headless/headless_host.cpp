@@ -1,5 +1,5 @@
 // The in-memory host.
-#include "platform/headless_host.h"
+#include "headless/headless_host.h"
 
 #include <algorithm>
 

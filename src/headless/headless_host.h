@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_audio.h"
-#include "platform/headless_input.h"
+#include "headless/headless_audio.h"
+#include "headless/headless_input.h"
 #include "platform/host.h"
 
 namespace zepa {

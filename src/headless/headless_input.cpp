@@ -1,9 +1,9 @@
 // In-memory keyboard and joysticks for the headless host.
-#include "platform/headless_input.h"
+#include "headless/headless_input.h"
 
 #include <algorithm>
 
-#include "platform/direct_input_keys.h"
+#include "core/direct_input_keys.h"
 
 namespace zepa {
 

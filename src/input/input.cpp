@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/platform_error.h"
 #include "input/keyboard_codes.h"
-#include "platform/platform_error.h"
 
 namespace zepa {
 

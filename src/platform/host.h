@@ -9,9 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/picture.h"
+#include "core/screen.h"
 #include "platform/host_audio.h"
 #include "platform/host_input.h"
-#include "platform/picture.h"
 
 namespace zepa {
 
@@ -34,9 +35,6 @@ class WindowEvents {
 struct ProcessEnd {
   int status;
 };
-
-inline constexpr int kScreenWidth = 640;
-inline constexpr int kScreenHeight = 480;
 
 // What happened to the main window, as one pump pass finds it. kJoystickAttached: a joystick the
 // host had not seen before was plugged in.

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_guard.h"
+#include "core/file_guard.h"
 
 namespace zepa {
 

@@ -9,7 +9,7 @@
 
 #include <SDL_opengl.h>
 
-#include "platform/platform_error.h"
+#include "core/platform_error.h"
 #include "platform/sdl_host.h"
 
 namespace zepa {

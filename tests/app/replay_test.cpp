@@ -14,8 +14,8 @@
 #include "app/replay_format.h"
 #include "app/replay_host.h"
 #include "gtest/gtest.h"
+#include "headless/headless_host.h"
 #include "input/keyboard_codes.h"
-#include "platform/headless_host.h"
 #include "replay_check.h"
 #include "support/test_support.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bmp_loader.h"
-#include "platform/platform_error.h"
+#include "core/bmp_loader.h"
+#include "core/platform_error.h"
 #include "support/test_support.h"
 
 namespace zepa {

@@ -1,6 +1,6 @@
 // The display's arithmetic: where the screen lands on outputs of every common size, and how it is
 // scaled there, by the sharp rule and the whole-pixel rule.
-#include "platform/display_layout.h"
+#include "core/display_layout.h"
 
 #include <gtest/gtest.h>
 

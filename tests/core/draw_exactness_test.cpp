@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
+#include "core/draw_surface.h"
 #include "pixel_reference.h"
-#include "platform/draw_surface.h"
 
 namespace zepa {
 namespace {

@@ -1,6 +1,6 @@
 // The 60 Hz flip schedule: deadlines a sixtieth of a second apart without drift, and after a
 // missed deadline a fresh start from the late flip, so no frame after a stall is short.
-#include "platform/flip_schedule.h"
+#include "core/flip_schedule.h"
 
 #include <gtest/gtest.h>
 

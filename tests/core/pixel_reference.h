@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/draw_surface.h"
+#include "core/draw_surface.h"
 
 namespace zepa::reference {
 

@@ -1,7 +1,7 @@
 // Sharp scaling on the processor: the same picture as nearest sampling to a whole multiple and
 // one bilinear step down, hard edges (never two blended pixels side by side when enlarging), and
 // plain copies at whole multiples.
-#include "platform/sharp_scaler.h"
+#include "core/sharp_scaler.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/display_layout.h"
+#include "core/display_layout.h"
 #include "platform/host.h"
 
 namespace zepa {

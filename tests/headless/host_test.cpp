@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_host.h"
+#include "headless/headless_host.h"
 
 namespace zepa {
 namespace {

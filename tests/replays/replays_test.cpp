@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/replay_format.h"
-#include "platform/headless_host.h"
+#include "headless/headless_host.h"
 #include "png_reader.h"
 #include "png_writer.h"
 #include "replay_check.h"

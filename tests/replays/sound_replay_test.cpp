@@ -11,7 +11,7 @@
 #include "app/replay_format.h"
 #include "app/replay_host.h"
 #include "app/state_checksum.h"
-#include "platform/headless_host.h"
+#include "headless/headless_host.h"
 
 namespace zepa {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "app/form1.h"
 #include "app/program.h"
+#include "headless/headless_host.h"
 #include "input/keyboard_codes.h"
-#include "platform/headless_host.h"
 
 namespace zepa {
 

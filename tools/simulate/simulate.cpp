@@ -46,10 +46,10 @@
 
 #include "app/form1.h"
 #include "app/program.h"
+#include "core/platform_error.h"
 #include "driver.h"
+#include "headless/headless_host.h"
 #include "invariants.h"
-#include "platform/headless_host.h"
-#include "platform/platform_error.h"
 #include "replay_check.h"
 
 #ifndef ZEPA_SIMULATE_ASSETS

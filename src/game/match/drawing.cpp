@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/random.h"
 #include "game/match/match_steps.h"
 #include "graphics/graphics.h"
-#include "platform/random.h"
 
 namespace zepa {
 

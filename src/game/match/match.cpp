@@ -1,10 +1,10 @@
 // The match's set-up and its frame loop.
 #include "game/match/match.h"
 
+#include "core/random.h"
 #include "game/match/match_steps.h"
 #include "graphics/graphics.h"
 #include "pacing/frame_pacing.h"
-#include "platform/random.h"
 #include "sound/cues.h"
 
 namespace zepa {
