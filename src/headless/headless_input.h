@@ -19,7 +19,7 @@ struct HeadlessJoystickSpec {
   bool announcesChanges = true;
 };
 
-class HeadlessInput final : public HostInput {
+class HeadlessInput final : public HostInput, public JoystickRefusals {
  public:
   void GetKeyboardState(uint8_t state[256]) override;
   std::vector<HostJoystick> AttachedJoysticks() override;

@@ -45,7 +45,7 @@ class JoystickDevice {
 
   // Whether the joystick goes along with one step of its set-up.
   bool Accepts(HostInput& host, JoystickStep step) const {
-    return host.Refusal(joystick_.slot, step) == DeviceStatus::kOk;
+    return RefusalOf(host, joystick_.slot, step) == DeviceStatus::kOk;
   }
   void SetNotification(HostInput& host, int32_t eventId);
   // Fails with kInputLost while the joystick is unplugged. A joystick that notifies signals its

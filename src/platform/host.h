@@ -1,7 +1,8 @@
 // The one door between the game and the machine. Everything the game needs of the outside world
 // (window and events, clock, presenting a frame, keyboard and joystick reads, audio device and what
 // plays on it, message box, program folder, ending the process) is asked of a Host. Two hosts exist: SdlHost for the
-// real game and HeadlessHost for tests, tools and benchmarks. Nothing outside src/platform knows which.
+// real game (src/platform) and HeadlessHost for tests, tools and benchmarks (src/headless). Only the code that
+// makes a host knows which one runs.
 #pragma once
 
 #include <cstdint>
