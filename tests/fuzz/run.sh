@@ -6,7 +6,7 @@
 # build); without one, build-fuzz/ is configured here. New inputs go to BUILD/corpus/ and
 # BUILD/replay-corpus/ (the committed corpora are only read). A crash, an out-of-bounds access, a
 # leak or an allocation above the limit stops it with a non-zero status and leaves the input in
-# BUILD/findings/; make it a case in tests/platform/bmp_fault_test.cpp or tests/app/replay_test.cpp.
+# BUILD/findings/; make it a case in tests/core/bmp_fault_test.cpp or tests/app/replay_test.cpp.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-60}
