@@ -44,6 +44,9 @@ foreach(doc zepa.6 changelog)
     DEPENDS ${ZEPA_DOC_BUILD}/${doc} VERBATIM)
 endforeach()
 add_custom_target(zepa_docs ALL DEPENDS ${ZEPA_DOC_BUILD}/zepa.6.gz ${ZEPA_DOC_BUILD}/changelog.gz)
+# Whatever builds the game builds these too, so a tree made only to play in (play.sh builds the
+# game alone) can still be installed and packaged.
+add_dependencies(zepa zepa_docs)
 install(FILES ${ZEPA_DOC_BUILD}/zepa.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${ZEPA_DOC_BUILD}/copyright ${ZEPA_DOC_BUILD}/changelog.gz ${PROJECT_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

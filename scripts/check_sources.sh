@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Source rules that a compiler does not check: only src/platform talks to SDL, src/core includes no
-# other room, nothing below src/app includes it, and the code keeps one format.
+# Source rules that a compiler does not check: only src/platform talks to SDL and the libraries
+# under it, src/core includes no other room, nothing below src/app includes it, messages begin with
+# the program's name, no expression draws twice from the random generator, and the code keeps one
+# format.
+#   scripts/check_sources.sh [SOURCE_ROOT]
 set -u
-cd "$(dirname "$0")/.."
+here=$(cd "$(dirname "$0")" && pwd)
+cd "${1:-$here/..}"
 status=0
 sdl=$(grep -rnE '#\s*include\s*[<"](SDL|fluidsynth|X11/|enet/)' src --include='*.h' --include='*.cpp' | grep -v '^src/platform/')
 if [ -n "$sdl" ]; then
@@ -18,6 +22,20 @@ fi
 app=$(grep -rnE '#\s*include\s*"app/' src --include='*.h' --include='*.cpp' | grep -v '^src/app/')
 if [ -n "$app" ]; then
   echo "src/app is included from below it:"; echo "$app"; status=1
+fi
+# A message on the terminal begins "zepa: ", the program's name as a Unix tool gives it; "Zepa",
+# the window's and the message box's title, starts none.
+prefix=$(grep -rnE '"Zepa:|kAppTitle\) *\+ *": ' src tools --include='*.h' --include='*.cpp')
+if [ -n "$prefix" ]; then
+  echo "A message begins other than \"zepa: \":"; echo "$prefix"; status=1
+fi
+# Two draws in one expression or argument list come in an order C++ leaves open, and the order of
+# the draws is part of the game (scripts/random_draws.pl says what counts as a draw).
+folders=()
+for folder in src tools bench; do [ -d "$folder" ] && folders+=("$folder"); done
+draws=$(find "${folders[@]}" \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z | xargs -0 perl "$here/random_draws.pl")
+if [ -n "$draws" ]; then
+  echo "Two random draws in one expression (draw each into a named local, in the game's order):"; echo "$draws"; status=1
 fi
 # Formatting follows .clang-format. Other releases of clang-format lay some lines out differently,
 # so the check runs with the release the style was settled with.

@@ -60,12 +60,12 @@ int RunGame(Host& host, const std::function<void(Program&)>& prepare) {
     // The platform's error report: all of it on standard error, and the brief of it (the file
     // and the reason) in a box that fits the smallest screen.
     const std::string text = std::string(error.what()) + " (error " + std::to_string(error.Number()) + ")";
-    host.WriteError(std::string(kAppTitle) + ": " + text);
+    host.WriteError("zepa: " + text);
     host.ShowMessageBox(error.Brief(), kAppTitle);
     return 1;
   } catch (const std::exception& error) {
     const std::string text = error.what();
-    host.WriteError(std::string(kAppTitle) + ": " + text);
+    host.WriteError("zepa: " + text);
     host.ShowMessageBox(text, kAppTitle);
     return 1;
   }

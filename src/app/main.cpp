@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   try {
     host = zepa::MakeSdlHost({.window = options.window, .integerScale = options.integerScale});
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "Zepa: %s\n", error.what());
+    std::fprintf(stderr, "zepa: %s\n", error.what());
     return 1;
   }
   return Run(*host, options);

@@ -282,7 +282,7 @@ const ReplayRecord& ReplayingHost::Take(ReplayTag tag, const char* asked) {
 void ReplayingHost::OutOfStep(const std::string& what) {
   outcome_.desync = "frame " + std::to_string(outcome_.frames) + ": " + what;
   next_ = replay_.records.size();
-  inner_.WriteError(std::string(kAppTitle) + ": the replay went out of step at " + outcome_.desync);
+  inner_.WriteError("zepa: the replay went out of step at " + outcome_.desync);
   EndThrough(inner_, kDesyncStatus);
 }
 

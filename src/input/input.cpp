@@ -152,7 +152,7 @@ void Input::HandleJoystickEvent(int32_t /*eventId*/, int16_t i) {
     for (int b = 0; b < 3; ++b) row[Button1 + b] = JoystickState.buttons[static_cast<size_t>(b)] == 0 ? 0 : -1;
   } catch (const PlatformError& error) {
     const std::string text = std::string(error.what()) + " : " + std::to_string(error.Number());
-    host_.WriteError(std::string(kAppTitle) + ": " + text);
+    host_.WriteError("zepa: " + text);
     host_.ShowMessageBox(text, kAppTitle);
     host_.EndProcess(1);
   }

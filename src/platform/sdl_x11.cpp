@@ -43,7 +43,7 @@ bool NamedInEnvironment(std::string_view driver) {
 // Both handlers run inside Xlib with its lock held: they write the report and end the process at
 // once, without unwinding through Xlib or running exit handlers that might call back into it.
 [[noreturn]] void EndWithReport(const std::string& text) {
-  const std::string line = "Zepa: " + text + "\n";
+  const std::string line = "zepa: " + text + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
   _exit(1);

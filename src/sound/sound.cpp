@@ -38,7 +38,7 @@ void Sound::CheckSoundDevice() {
   if (host_.OpenAudioDevice(reason)) return;
   graphics_.ReleaseDisplay();
   // Many players cannot read the game's own text, so the line says it in English too.
-  host_.WriteError(std::string(kSoundBusyMessage) + " The sound device could not be opened: " + reason);
+  host_.WriteError("zepa: " + std::string(kSoundBusyMessage) + " The sound device could not be opened: " + reason);
   host_.ShowMessageBox(kSoundBusyMessage, kAppTitle);
   host_.EndProcess(1);
 }
@@ -90,7 +90,7 @@ std::string Sound::FindFile(std::string_view name) const {
 }
 
 void Sound::Report(std::string_view what, const std::string& problem) {
-  host_.WriteError(std::string(kAppTitle) + ": " + std::string(what) + ": " + problem);
+  host_.WriteError("zepa: " + std::string(what) + ": " + problem);
 }
 
 }  // namespace zepa

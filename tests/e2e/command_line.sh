@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The command line of the real executable, without a display: --help and --version on stdout
 # with status 0, a bad command line as one line and the usage on stderr with status 2, and none
-# of them reading the configuration file.
-#   command_line.sh GAME
+# of them reading the configuration file; and play.sh, which hands its arguments to the game.
+#   command_line.sh GAME SOURCE_FOLDER
 set -uo pipefail
 game=$1
+source_folder=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/zepa-cli.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -52,6 +53,46 @@ done <<'CASES'
 -x|zepa: unexpected argument '-x'
 --record a.zrp --replay b.zrp|zepa: --record and --replay cannot be used together
 CASES
+
+# play.sh as a player runs it, on a copy of itself whose cmake configures a tree of its own and
+# builds nothing: the game it starts gets its arguments, and what it builds brings the manual page
+# too, which the install rules and the Debian package take (cpack in play.sh's tree).
+play=$work/play
+real_cmake=$(type -P cmake)
+mkdir -p "$play/scripts" "$work/bin"
+cp "$source_folder/play.sh" "$play/"
+cp "$source_folder/scripts/deps.sh" "$play/scripts/"
+cat >"$work/bin/cmake" <<STUB
+#!/usr/bin/env bash
+echo "\$*" >>"$work/cmake.log"
+if [ "\$1" = -S ]; then shift 2; exec "$real_cmake" -S "$source_folder" "\$@"; fi
+[ "\$1" = --build ] && ln -sf "$game" "$play/build/zepa"
+STUB
+printf '#!/bin/sh\necho "play.sh wanted to install packages: $*"; exit 1\n' >"$work/bin/apt-get"
+cp "$work/bin/apt-get" "$work/bin/sudo"
+chmod +x "$work/bin/"*
+out=$(PATH=$work/bin:$PATH bash "$play/play.sh" --version 2>&1)
+status=$?
+[ $status -eq 0 ] && [[ $out =~ (^|$'\n')zepa\ [0-9]+\.[0-9]+\.[0-9]+$ ]] ||
+  fail "bash play.sh --version: status $status, printed: $out"
+PATH=$work/bin:$PATH bash "$play/play.sh" --window=yes >/dev/null 2>"$work/err"
+status=$?
+[ $status -eq 2 ] && [ "$(head -n1 "$work/err")" = "zepa: option '--window' takes no argument" ] ||
+  fail "bash play.sh --window=yes: status $status, stderr: $(cat "$work/err")"
+# The targets play.sh builds, and every target they depend on, from CMake's own graph.
+read -ra built < <(sed -n 's/^--build .*--target \([^-]*\).*/\1/p' "$work/cmake.log" | head -n1)
+[ ${#built[@]} -gt 0 ] || fail "play.sh built no named target: $(cat "$work/cmake.log")"
+echo 'set(GRAPHVIZ_CUSTOM_TARGETS TRUE)' >"$play/build/CMakeGraphVizOptions.cmake"
+(cd "$play/build" && "$real_cmake" --graphviz=targets.dot . >/dev/null)
+reached=" ${built[*]} "
+for _ in $(seq 50); do
+  before=$reached
+  while read -r from to; do
+    [[ $reached == *" $from "* && $reached != *" $to "* ]] && reached+="$to "
+  done < <(sed -n 's|.*// \([^ ]*\) -> \([^ ]*\)$|\1 \2|p' "$play/build/targets.dot")
+  [ "$reached" = "$before" ] && break
+done
+[[ $reached == *" zepa_docs "* ]] || fail "play.sh builds ${built[*]}, which do not bring the manual page (zepa_docs)"
 
 [ $failures -eq 0 ] && echo "PASS (command line)"
 [ $failures -eq 0 ]

@@ -195,7 +195,7 @@ case_no_audio() {
   E2E_PIDS+=($!)
   e2e_answer_message_box 10
   # The line on the error stream says it in English too, with SDL's reason.
-  grep -q "サウンドデバイスが使用中のため終了します The sound device could not be opened: ." "$E2E_WORK/game.log" ||
+  grep -q "^zepa: サウンドデバイスが使用中のため終了します The sound device could not be opened: ." "$E2E_WORK/game.log" ||
     e2e_fail "no English line about the sound device: $(cat "$E2E_WORK/game.log")"
   [ "$(e2e_diff "$E2E_SHOT" "$refs/menu.ppm" "${menu_still_single[0]}")" -gt 1000 ] || e2e_fail "the menu was on the screen behind the message"
   e2e_expect_exit nonzero
@@ -270,7 +270,7 @@ case_no_display() {
     e2e_log "DISPLAY $how: status $status after $(e2e_ms_since "$start") ms: $(tail -n1 "$E2E_WORK/game.log")"
     [ $status -ne 124 ] || e2e_fail "DISPLAY $how: the game was still running after 10 s"
     [ $status -ne 0 ] || e2e_fail "DISPLAY $how: the game ended with status 0"
-    grep -q '^Zepa: cannot open the display' "$E2E_WORK/game.log" || e2e_fail "DISPLAY $how: no report: $(cat "$E2E_WORK/game.log")"
+    grep -q '^zepa: cannot open the display' "$E2E_WORK/game.log" || e2e_fail "DISPLAY $how: no report: $(cat "$E2E_WORK/game.log")"
   done
   local driver
   for driver in dummy offscreen; do
@@ -329,7 +329,7 @@ case_x_lost() {
   wait_for_menu
   kill -9 "${E2E_PIDS[0]}"
   e2e_expect_exit 1
-  grep -q '^Zepa: lost the connection to the X server' "$E2E_WORK/game.log" || e2e_fail "no report of the lost connection: $(cat "$E2E_WORK/game.log")"
+  grep -q '^zepa: lost the connection to the X server' "$E2E_WORK/game.log" || e2e_fail "no report of the lost connection: $(cat "$E2E_WORK/game.log")"
   ! grep -q 'XIO' "$E2E_WORK/game.log" || e2e_fail "Xlib's own text came: $(cat "$E2E_WORK/game.log")"
 }
 
@@ -342,7 +342,7 @@ case_x_error() {
   local status=$?
   e2e_log "status $status: $(cat "$E2E_WORK/game.log")"
   [ $status -eq 1 ] || e2e_fail "status $status, expected 1"
-  grep -q '^Zepa: the X server refused a request: BadWindow' "$E2E_WORK/game.log" || e2e_fail "not the game's report"
+  grep -q '^zepa: the X server refused a request: BadWindow' "$E2E_WORK/game.log" || e2e_fail "not the game's report"
   ! grep -q 'X Error of failed request' "$E2E_WORK/game.log" || e2e_fail "Xlib's own text came"
 }
 
@@ -486,10 +486,10 @@ expect_runs_on_saying() {
   wait_for_menu
   sleep 0.5
   e2e_game_running || e2e_fail "$what: the game ended: $(cat "$E2E_WORK/game.log")"
-  lines=$(grep -c '^Zepa: ' "$E2E_WORK/game.log")
+  lines=$(grep -c '^zepa: ' "$E2E_WORK/game.log")
   [ "$lines" -eq 1 ] || e2e_fail "$what: $lines lines from the game, expected one: $(cat "$E2E_WORK/game.log")"
   grep -q "$pattern" "$E2E_WORK/game.log" || e2e_fail "$what: the line does not say '$pattern': $(cat "$E2E_WORK/game.log")"
-  e2e_log "$what: $(grep '^Zepa: ' "$E2E_WORK/game.log")"
+  e2e_log "$what: $(grep '^zepa: ' "$E2E_WORK/game.log")"
   kill "$E2E_GAME_PID"
   wait "$E2E_GAME_PID" 2>/dev/null
 }

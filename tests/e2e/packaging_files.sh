@@ -55,9 +55,11 @@ done < <("$game" --help | grep -E '^  --[a-z-]+( [A-Z]+)?  ' | grep -oE -- '--[a
 for key in window integer-scale music sound; do
   grep -qE "^ +$key = (true|false)" <<<"$page" || fail "the manual page does not document the key $key"
 done
-for section in NAME SYNOPSIS DESCRIPTION CONTROLS OPTIONS "CONFIGURATION FILE" FILES "EXIT STATUS"; do
+for section in NAME SYNOPSIS DESCRIPTION CONTROLS OPTIONS "CONFIGURATION FILE" ENVIRONMENT FILES "EXIT STATUS"; do
   grep -qx "$section" <<<"$page" || fail "the manual page has no section $section"
 done
+twice=$(grep '^\.SH ' "$manual" | sort | uniq -d)
+[ -z "$twice" ] || fail "the manual page has a section more than once: $twice"
 
 [ $failures -eq 0 ] && echo "PASS (packaging files)"
 [ $failures -eq 0 ]

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ struct Expected {
   // What the session held, as zepa_simulate --verify describes it.
   const char* description;
 };
+// A failing case names its replay rather than its bytes.
+void PrintTo(const Expected& expected, std::ostream* out) { *out << expected.file; }
 
 class CommittedReplay : public ::testing::TestWithParam<Expected> {};
 
@@ -77,6 +80,9 @@ struct Golden {
   const char* replay;
   uint64_t frame;
 };
+void PrintTo(const Golden& golden, std::ostream* out) {
+  *out << golden.name << " (frame " << golden.frame << " of " << golden.replay << ")";
+}
 
 class GoldenFrames : public ::testing::TestWithParam<Golden> {};
 

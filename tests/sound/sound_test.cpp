@@ -80,7 +80,7 @@ TEST(SoundTest, ABusySoundDeviceEndsTheProgramWithItsMessageBeforeTheDisplayIsTa
   EXPECT_EQ(hp.host.MessageBoxes()[0], "Zepa: サウンドデバイスが使用中のため終了します");
   ASSERT_EQ(hp.host.Errors().size(), 1u);
   EXPECT_EQ(hp.host.Errors()[0],
-            "サウンドデバイスが使用中のため終了します The sound device could not be opened: no audio device");
+            "zepa: サウンドデバイスが使用中のため終了します The sound device could not be opened: no audio device");
   EXPECT_FALSE(Called(hp.host, "OpenDisplay"));
   EXPECT_FALSE(Called(hp.host, "ShowMainWindow"));
   EXPECT_FALSE(Called(hp.host, "ReleaseDisplay"));
@@ -134,13 +134,13 @@ struct Failure {
 TEST(SoundTest, AMissingPieceIsSaidOnceAndTheGameRunsOnWithoutIt) {
   const Failure failures[] = {
       {"no soundfont", [](HeadlessAudio& a) { a.FailMidi("no General MIDI soundfont; install timgm6mb-soundfont"); },
-       "Zepa: no music: no General MIDI soundfont; install timgm6mb-soundfont", true},
+       "zepa: no music: no General MIDI soundfont; install timgm6mb-soundfont", true},
       {"no MIDI backend", [](HeadlessAudio& a) { a.FailMidi("the FluidSynth synthesizer would not start"); },
-       "Zepa: no music: the FluidSynth synthesizer would not start", true},
+       "zepa: no music: the FluidSynth synthesizer would not start", true},
       {"a bad MIDI file", [](HeadlessAudio& a) { a.FailMusic("music002.Mid is not a MIDI file FluidSynth can play"); },
-       "Zepa: no music: music002.Mid is not a MIDI file FluidSynth can play", true},
+       "zepa: no music: music002.Mid is not a MIDI file FluidSynth can play", true},
       {"no effect files", [](HeadlessAudio& a) { a.FailEffects("cannot load"); },
-       "Zepa: sound effects missing (13 of 13): cannot load (", false},
+       "zepa: sound effects missing (13 of 13): cannot load (", false},
   };
   for (const Failure& f : failures) {
     SCOPED_TRACE(f.what);
