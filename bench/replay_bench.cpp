@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/replay_format.h"
-#include "replay_check.h"
+#include "app/replay_game.h"
+#include "app/state_checksum.h"
+#include "replay/replay_check.h"
+#include "replay/replay_format.h"
 
 namespace {
 
@@ -20,8 +22,9 @@ const zepa::Replay& TenMinuteSession(double& bytes) {
   static double size = 0;
   if (replay.frames == 0) {
     std::string error;
-    if (zepa::RecordScriptedSession(path.string(), ZEPA_ASSETS_DIR, kTenMinutesOfFrames, error) != 0 ||
-        !zepa::LoadReplay(path.string(), replay, error)) {
+    zepa::ProgramGame game;
+    if (zepa::RecordScriptedSession(path.string(), game, ZEPA_ASSETS_DIR, kTenMinutesOfFrames, error) != 0 ||
+        !zepa::LoadReplay(path.string(), zepa::kChecksumTables, replay, error)) {
       std::fprintf(stderr, "replay_bench: %s\n", error.c_str());
     }
     size = static_cast<double>(std::filesystem::file_size(path));
@@ -38,8 +41,9 @@ void BM_VerifyTenMinuteReplay(benchmark::State& state) {
     state.SkipWithError("the session could not be recorded");
     return;
   }
+  zepa::ProgramGame game;
   for (auto _ : state) {
-    const zepa::ReplayCheck check = zepa::CheckReplay(replay, ZEPA_ASSETS_DIR);
+    const zepa::ReplayCheck check = zepa::CheckReplay(replay, game, ZEPA_ASSETS_DIR);
     if (!check.Passed()) state.SkipWithError("the replay went out of step");
     benchmark::DoNotOptimize(check.outcome.frames);
   }

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "core/file_guard.h"
+
 namespace zepa {
 
 namespace {
@@ -20,18 +22,6 @@ std::string_view Trim(std::string_view text) {
   const size_t first = text.find_first_not_of(kBlank);
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(kBlank) - first + 1);
-}
-
-// A piece of the file as a warning shows it: short, and nothing that could upset a terminal.
-std::string Quoted(std::string_view text) {
-  constexpr size_t kShown = 40;
-  std::string out = "'";
-  for (size_t i = 0; i < text.size() && i < kShown; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    out += (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
-  }
-  if (text.size() > kShown) out += "...";
-  return out + "'";
 }
 
 const OptionSpec* FindFileKey(std::string_view key) {
@@ -47,38 +37,38 @@ std::string UnknownKey(std::string_view key) {
   std::string_view bare = key;
   if (bare.rfind("--", 0) == 0) bare.remove_prefix(2);
   if (bare != key && FindFileKey(bare) != nullptr) {
-    return "unknown key " + Quoted(key) + " (keys are written without '--': " + Quoted(bare) + ")";
+    return "unknown key " + ShownText(key) + " (keys are written without '--': " + ShownText(bare) + ")";
   }
   for (const OptionSpec& spec : OptionTable()) {
     if (spec.name != bare) continue;
-    if (spec.fileKey == FileKey::kNone) return Quoted(bare) + " works only on the command line";
+    if (spec.fileKey == FileKey::kNone) return ShownText(bare) + " works only on the command line";
     if (spec.fileKey == FileKey::kNegated) {
-      return "unknown key " + Quoted(key) + " (write '" + std::string(FileKeyName(spec)) + " = false')";
+      return "unknown key " + ShownText(key) + " (write '" + std::string(FileKeyName(spec)) + " = false')";
     }
   }
-  return "unknown key " + Quoted(key);
+  return "unknown key " + ShownText(key);
 }
 
 // Applies one `key = value` line; returns what is wrong with it, empty when it was good.
 std::string ApplyLine(std::string_view line, Options& options) {
   const size_t eq = line.find('=');
-  if (eq == std::string_view::npos) return "not a 'key = value' line: " + Quoted(line);
+  if (eq == std::string_view::npos) return "not a 'key = value' line: " + ShownText(line);
   const std::string_view key = Trim(line.substr(0, eq));
   const std::string_view value = Trim(line.substr(eq + 1));
-  if (key.empty()) return "no key before '=': " + Quoted(line);
+  if (key.empty()) return "no key before '=': " + ShownText(line);
   const OptionSpec* spec = FindFileKey(key);
   if (spec == nullptr) return UnknownKey(key);
   if (spec->argument.empty()) {
     bool on = false;
     if (!ParseBool(value, on)) {
-      return "bad value " + Quoted(value) + " for " + Quoted(key) + " (true or false)";
+      return "bad value " + ShownText(value) + " for " + ShownText(key) + " (true or false)";
     }
     if (spec->fileKey == FileKey::kNegated) on = !on;
     spec->apply(options, on ? "true" : "false");
     return {};
   }
-  if (value.empty()) return Quoted(key) + " needs a value";
-  if (!spec->apply(options, value)) return "bad value " + Quoted(value) + " for " + Quoted(key);
+  if (value.empty()) return ShownText(key) + " needs a value";
+  if (!spec->apply(options, value)) return "bad value " + ShownText(value) + " for " + ShownText(key);
   return {};
 }
 

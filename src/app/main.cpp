@@ -8,8 +8,10 @@
 #include "app/config_file.h"
 #include "app/form1.h"
 #include "app/options.h"
-#include "app/replay_host.h"
+#include "app/replay_game.h"
+#include "app/state_checksum.h"
 #include "platform/real_host.h"
+#include "replay/replay_host.h"
 
 namespace {
 
@@ -19,26 +21,26 @@ int Run(zepa::Host& host, const zepa::Options& options) {
   if (!options.recordFile.empty()) {
     RecordingHost recording(host);
     std::string error;
-    if (!recording.Open(options.recordFile, error)) {
+    if (!recording.Open(options.recordFile, kChecksumTables, error)) {
       std::fprintf(stderr, "zepa: cannot record the session: %s\n", error.c_str());
       return 1;
     }
     return RunGame(recording, [&recording, &sound](Program& program) {
       program.sound.Settings = sound;
-      recording.SetChecksumSource([&program] { return ComputeChecksums(program); });
+      recording.SetChecksumSource(ChecksumsOf(program));
     });
   }
   if (!options.replayFile.empty()) {
     Replay replay;
     std::string error;
-    if (!LoadReplay(options.replayFile, replay, error)) {
+    if (!LoadReplay(options.replayFile, kChecksumTables, replay, error)) {
       std::fprintf(stderr, "zepa: cannot play the replay %s\n", error.c_str());
       return 1;
     }
     ReplayingHost replaying(host, replay, ReplayingHost::Mode::kWatch);
     return RunGame(replaying, [&replaying, &sound](Program& program) {
       program.sound.Settings = sound;
-      replaying.SetChecksumSource([&program] { return ComputeChecksums(program); });
+      replaying.SetChecksumSource(ChecksumsOf(program));
     });
   }
   return RunGame(host, [&sound](Program& program) { program.sound.Settings = sound; });

@@ -80,4 +80,15 @@ bool ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uin
   return true;
 }
 
+std::string ShownText(std::string_view text) {
+  constexpr size_t kShown = 40;
+  std::string out = "'";
+  for (size_t i = 0; i < text.size() && i < kShown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    out += (c >= 0x20 && c < 0x7f) ? static_cast<char>(c) : '?';
+  }
+  if (text.size() > kShown) out += "...";
+  return out + "'";
+}
+
 }  // namespace zepa

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zepa {
@@ -31,5 +32,9 @@ OpenedFile OpenRegularFile(const std::string& path);
 // as in OpenedFile) when it is no regular file, cannot be read or is larger.
 bool ReadRegularFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes, std::string& reason,
                      int* error = nullptr);
+
+// A piece of a file as a message shows it: in quotes, short, and with '?' for every byte that could
+// upset a terminal (escapes, control characters, anything past ASCII).
+std::string ShownText(std::string_view text);
 
 }  // namespace zepa

@@ -7,25 +7,38 @@ namespace zepa {
 
 void Host::PumpMessages() {
   ++pumps_;
-  if (pumping_) return;  // handlers never run nested inside one another
-  pumping_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{pumping_};
-  for (WindowEvent event = NextWindowEvent(); event != WindowEvent::kNone; event = NextWindowEvent()) {
-    if (events_ == nullptr) continue;
-    if (event == WindowEvent::kClick) {
+  bool signalTaken = false;
+  // Every pending window event, then the joystick signal, if any.
+  DispatchPass([&](WindowEvent& event, int32_t& joystickEventId) {
+    if (signalTaken) return false;
+    event = NextWindowEvent();
+    if (event != WindowEvent::kNone) return true;
+    signalTaken = true;
+    event = WindowEvent::kJoystick;
+    return Input().TakeJoystickSignal(joystickEventId);
+  });
+}
+
+void Host::Dispatch(WindowEvent event, int32_t joystickEventId) {
+  if (events_ == nullptr) return;
+  switch (event) {
+    case WindowEvent::kNone:
+      break;
+    case WindowEvent::kClick:
       events_->Form_Click();
-    } else if (event == WindowEvent::kJoystickAttached) {
-      events_->JoystickAttached();
-    } else {
+      break;
+    case WindowEvent::kClose: {
       int16_t cancel = 0;
       events_->Form_Unload(cancel);
+      break;
     }
+    case WindowEvent::kJoystick:
+      events_->DirectXEvent_DXCallback(joystickEventId);
+      break;
+    case WindowEvent::kJoystickAttached:
+      events_->JoystickAttached();
+      break;
   }
-  int32_t eventId = 0;
-  if (Input().TakeJoystickSignal(eventId) && events_ != nullptr) events_->DirectXEvent_DXCallback(eventId);
 }
 
 void Host::CloseMainWindow() {

@@ -37,9 +37,10 @@ struct ProcessEnd {
   int status;
 };
 
-// What happened to the main window, as one pump pass finds it. kJoystickAttached: a joystick the
-// host had not seen before was plugged in.
-enum class WindowEvent : uint8_t { kNone, kClick, kClose, kJoystickAttached };
+// What a pump pass hands the main window's handlers. kJoystick: the joystick notification was
+// signalled (it comes with the event's id); kJoystickAttached: a joystick the host had not seen
+// before was plugged in.
+enum class WindowEvent : uint8_t { kNone, kClick, kClose, kJoystick, kJoystickAttached };
 
 // The parts that every host does alike are written here once; a host supplies the primitives.
 class Host {
@@ -103,6 +104,25 @@ class Host {
   virtual WindowEvent NextWindowEvent() = 0;
   // A notable call (not the per-frame ones), for a host that keeps a log of them.
   virtual void Note(std::string_view /*call*/) {}
+
+ protected:
+  // Hands one event to its handler; dropped while there are no handlers.
+  void Dispatch(WindowEvent event, int32_t joystickEventId = 0);
+  // One pump pass: every event `next(event, joystickEventId)` gives, until it gives none, to its
+  // handler. A pass started from inside a handler dispatches nothing and takes no event: handlers
+  // never run nested inside one another.
+  template <class Next>
+  void DispatchPass(Next&& next) {
+    if (pumping_) return;
+    pumping_ = true;
+    struct Reset {
+      bool& flag;
+      ~Reset() { flag = false; }
+    } reset{pumping_};
+    WindowEvent event = WindowEvent::kNone;
+    int32_t joystickEventId = 0;
+    while (next(event, joystickEventId)) Dispatch(event, joystickEventId);
+  }
 
  private:
   WindowEvents* events_ = nullptr;

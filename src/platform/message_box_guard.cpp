@@ -36,16 +36,20 @@ MessageBoxGuard::MessageBoxGuard() {
   sigemptyset(&defaultAction.sa_mask);
   sigaction(SIGTERM, &defaultAction, &oldTerm_);
   sigaction(SIGINT, &defaultAction, &oldInt_);
-  sigset_t both;
-  sigemptyset(&both);
-  sigaddset(&both, SIGTERM);
-  sigaddset(&both, SIGINT);
-  pthread_sigmask(SIG_UNBLOCK, &both, nullptr);
+  sigaction(SIGHUP, &defaultAction, &oldHup_);
+  sigset_t ending;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGTERM);
+  sigaddset(&ending, SIGINT);
+  sigaddset(&ending, SIGHUP);  // held for the pump while the game runs; no pump runs under a box
+  pthread_sigmask(SIG_UNBLOCK, &ending, &oldMask_);
 }
 
 MessageBoxGuard::~MessageBoxGuard() {
+  pthread_sigmask(SIG_SETMASK, &oldMask_, nullptr);
   sigaction(SIGTERM, &oldTerm_, nullptr);
   sigaction(SIGINT, &oldInt_, nullptr);
+  sigaction(SIGHUP, &oldHup_, nullptr);
 }
 
 }  // namespace zepa

@@ -1,6 +1,9 @@
 // The real machine through SDL2.
 #include "platform/sdl_host.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstdio>
 
 #include "core/platform_error.h"
@@ -13,9 +16,27 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& what) { throw PlatformError(what + ": " + SDL_GetError(), kErrorFail); }
 
+sigset_t HangUp() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+bool TakeHangUp() {
+  const sigset_t set = HangUp();
+  const timespec now{};
+  return sigtimedwait(&set, nullptr, &now) == SIGHUP;
+}
+
 }  // namespace
 
 SdlHost::SdlHost(const DisplaySettings& display) : display_(display) {
+  // SDL turns SIGTERM and SIGINT into a close request; a hang-up (the terminal or the session
+  // going away) ends the game the same way, so that a recording gets its end. Blocked before SDL
+  // starts any thread, it waits for the pump, which takes it as a close.
+  const sigset_t hangUp = HangUp();
+  pthread_sigmask(SIG_BLOCK, &hangUp, nullptr);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // The game reads the keyboard by physical key, so the window manager's and IME's shortcuts
   // must not eat keys mid-match.
@@ -47,6 +68,7 @@ SdlHost::~SdlHost() {
 }
 
 WindowEvent SdlHost::NextWindowEvent() {
+  if (TakeHangUp()) return WindowEvent::kClose;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     input_.HandleEvent(event);

@@ -2,25 +2,42 @@
 // step, and a replay run against a game that behaves differently stops at the first checkpoint
 // that differs, naming the frame and the table.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include "app/form1.h"
 #include "app/program.h"
-#include "app/replay_format.h"
-#include "app/replay_host.h"
+#include "app/replay_game.h"
+#include "app/state_checksum.h"
 #include "gtest/gtest.h"
 #include "headless/headless_host.h"
 #include "input/keyboard_codes.h"
-#include "replay_check.h"
+#include "replay/replay_check.h"
+#include "replay/replay_format.h"
+#include "replay/replay_host.h"
 #include "support/test_support.h"
 
 namespace zepa {
 namespace {
+
+// Records of one kind in a replay.
+size_t CountRecords(const Replay& replay, ReplayTag tag, int32_t value = -1) {
+  ReplayCursor cursor(replay);
+  ReplayRecord record;
+  size_t n = 0;
+  while (cursor.Next(record)) n += record.tag == tag && (value < 0 || record.value == value) ? 1 : 0;
+  return n;
+}
+
+bool Parse(std::vector<uint8_t> bytes, Replay& replay, std::string& error) {
+  return ParseReplay(std::move(bytes), kChecksumTables, replay, error);
+}
 
 // A session on the headless host with scripted players (a BATTLE with both firing and thrusting),
 // recorded, over small pictures of the test's own.
@@ -29,7 +46,7 @@ class RecordedSession : public ::testing::Test {
   void Record(uint64_t frames) {
     WritePictures();
     std::string error;
-    status_ = RecordScriptedSession(path_, folder_.Path().string(), frames, error);
+    status_ = RecordScriptedSession(path_, game_, folder_.Path().string(), frames, error);
     ASSERT_NE(status_, -1) << error;
   }
 
@@ -41,10 +58,11 @@ class RecordedSession : public ::testing::Test {
   Replay Load() {
     Replay replay;
     std::string error;
-    EXPECT_TRUE(LoadReplay(path_, replay, error)) << error;
+    EXPECT_TRUE(LoadReplay(path_, kChecksumTables, replay, error)) << error;
     return replay;
   }
 
+  ProgramGame game_;
   test::TempFolder folder_;
   std::string path_ = (folder_.Path() / "session.zrp").string();
   int status_ = -1;
@@ -55,7 +73,7 @@ TEST_F(RecordedSession, PlaysBackInStepToItsEnd) {
   EXPECT_EQ(status_, 0);
   const Replay replay = Load();
   EXPECT_EQ(replay.frames, 900u);
-  const ReplayCheck check = CheckReplay(replay, folder_.Path().string());
+  const ReplayCheck check = CheckReplay(replay, game_, folder_.Path().string());
   EXPECT_TRUE(check.Passed()) << check.outcome.desync;
   EXPECT_TRUE(check.outcome.reachedEnd);
   EXPECT_EQ(check.outcome.frames, 900u);
@@ -73,7 +91,7 @@ TEST_F(RecordedSession, APadPluggedInMidSessionPlaysBackInStep) {
   host.SetCaptureFrames(false);
   RecordingHost recording(host);
   std::string error;
-  ASSERT_TRUE(recording.Open(path_, error)) << error;
+  ASSERT_TRUE(recording.Open(path_, kChecksumTables, error)) << error;
   host.SetFrameHook([&](uint64_t frame) {
     HeadlessInput& devices = host.Keys();
     if (frame == 20) {
@@ -86,18 +104,11 @@ TEST_F(RecordedSession, APadPluggedInMidSessionPlaysBackInStep) {
     host.Keys().SetKey(DIK_SLASH, frame == 40);
     if (frame == 300) host.QueueClick();
   });
-  status_ = RunGame(recording, [&](Program& program) {
-    recording.SetChecksumSource([&program] { return ComputeChecksums(program); });
-  });
+  status_ = RunGame(recording, [&](Program& program) { recording.SetChecksumSource(ChecksumsOf(program)); });
   EXPECT_EQ(status_, 0);
   const Replay replay = Load();
-  size_t attached = 0;
-  for (const ReplayRecord& record : replay.records) {
-    attached += record.tag == ReplayTag::kWindowEvent &&
-                record.value == static_cast<int32_t>(WindowEventKind::kJoystickAttached);
-  }
-  EXPECT_EQ(attached, 1u);
-  const ReplayCheck check = CheckReplay(replay, folder_.Path().string());
+  EXPECT_EQ(CountRecords(replay, ReplayTag::kWindowEvent, static_cast<int32_t>(WindowEvent::kJoystickAttached)), 1u);
+  const ReplayCheck check = CheckReplay(replay, game_, folder_.Path().string());
   EXPECT_TRUE(check.Passed()) << check.outcome.desync;
   EXPECT_TRUE(check.outcome.reachedEnd);
   EXPECT_EQ(check.outcome.frames, 300u);
@@ -122,7 +133,7 @@ TEST_F(RecordedSession, AGameThatDiffersStopsAtTheFirstCheckpointNamingTheTable)
     host.SetCaptureFrames(false);
     ReplayingHost replaying(host, replay, ReplayingHost::Mode::kVerify);
     const int status = RunGame(replaying, [&](Program& program) {
-      replaying.SetChecksumSource([&program] { return ComputeChecksums(program); });
+      replaying.SetChecksumSource(ChecksumsOf(program));
       host.SetFrameHook([&](uint64_t frame) {
         if (frame == 130) c.nudge(program);
       });
@@ -136,35 +147,57 @@ TEST_F(RecordedSession, AGameThatDiffersStopsAtTheFirstCheckpointNamingTheTable)
 
 TEST_F(RecordedSession, AGameThatAsksForSomethingElseIsOutOfStep) {
   Record(300);
-  Replay replay = Load();
-  // Drop one keyboard read: the game's next read meets the frame after it.
-  for (size_t i = 200; i < replay.records.size(); ++i) {
-    if (replay.records[i].tag == ReplayTag::kKeyboard) {
-      replay.records.erase(replay.records.begin() + static_cast<std::ptrdiff_t>(i));
-      break;
-    }
+  const Replay recorded = Load();
+  // Drop one keyboard read past the 200th record: the game's next read meets the frame after it.
+  std::vector<uint8_t> bytes = recorded.bytes;
+  ReplayCursor cursor(recorded);
+  ReplayRecord record;
+  for (int i = 0;; ++i) {
+    const size_t at = cursor.Pos();
+    ASSERT_TRUE(cursor.Next(record));
+    if (i < 200 || record.tag != ReplayTag::kKeyboard) continue;
+    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                bytes.begin() + static_cast<std::ptrdiff_t>(cursor.Pos()));
+    break;
   }
-  const ReplayCheck check = CheckReplay(replay, folder_.Path().string());
+  Replay replay;
+  std::string error;
+  ASSERT_TRUE(Parse(bytes, replay, error)) << error;
+  const ReplayCheck check = CheckReplay(replay, game_, folder_.Path().string());
   EXPECT_FALSE(check.Passed());
   EXPECT_NE(check.outcome.desync.find("the game asked for a keyboard read where the session had a presented frame"),
             std::string::npos)
       << check.outcome.desync;
 }
 
-TEST_F(RecordedSession, ARecordingCutShortVerifiesAsFarAsItGoes) {
+// A file cut anywhere past its header (its game killed, its disk full) plays as far as its last
+// whole record and verifies that far; one cut inside a record says so.
+TEST_F(RecordedSession, AFileCutAnywhereVerifiesAsFarAsItGoes) {
   Record(300);
-  std::vector<uint8_t> bytes = test::ReadFile(path_);
-  // Cut in the middle: keep whole records only by cutting just before a frame tag.
-  size_t cut = bytes.size() / 2;
-  while (bytes[cut] != 'F') ++cut;
-  bytes.resize(cut);
+  const std::vector<uint8_t> bytes = test::ReadFile(path_);
+  const Replay whole = Load();
+  size_t frameTag = bytes.size() / 2;
+  while (bytes[frameTag] != 'F') ++frameTag;
+  const size_t cuts[] = {whole.recordsBegin, whole.recordsBegin + 1, bytes.size() / 3, frameTag,
+                         frameTag + 1,       bytes.size() * 2 / 3,   bytes.size() - 1};
+  for (const size_t cut : cuts) {
+    SCOPED_TRACE("cut at byte " + std::to_string(cut));
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(Parse({bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)}, replay, error)) << error;
+    EXPECT_LE(replay.recordsEnd, cut);
+    EXPECT_EQ(replay.cut, replay.recordsEnd != cut);
+    EXPECT_LE(replay.frames, 300u);
+    const ReplayCheck check = CheckReplay(replay, game_, folder_.Path().string());
+    EXPECT_TRUE(check.Passed()) << check.outcome.desync;
+    EXPECT_FALSE(check.outcome.reachedEnd);
+    EXPECT_EQ(check.outcome.frames, replay.frames);
+  }
+  // A cut inside the header leaves nothing to play.
   Replay replay;
   std::string error;
-  ASSERT_TRUE(ParseReplay(bytes, replay, error)) << error;
-  const ReplayCheck check = CheckReplay(replay, folder_.Path().string());
-  EXPECT_TRUE(check.Passed()) << check.outcome.desync;
-  EXPECT_FALSE(check.outcome.reachedEnd);
-  EXPECT_EQ(check.outcome.frames, replay.frames);
+  EXPECT_FALSE(Parse({bytes.begin(), bytes.begin() + 20}, replay, error));
+  EXPECT_NE(error.find("damaged header"), std::string::npos) << error;
 }
 
 // Joysticks reach the game through reads, notifications and refusals; a session where they move,
@@ -175,7 +208,7 @@ TEST_F(RecordedSession, ASessionWithJoysticksPlaysBackInStep) {
   HeadlessHost host(folder_.Path().string());
   RecordingHost recording(host);
   std::string error;
-  ASSERT_TRUE(recording.Open(path_, error)) << error;
+  ASSERT_TRUE(recording.Open(path_, kChecksumTables, error)) << error;
   HeadlessInput& devices = host.Keys();
   const int pad = devices.AddJoystick({.dpadMovesStick = true});
   const int stick = devices.AddJoystick({.axisSlots = {0, 1, 2}, .announcesChanges = false});
@@ -196,18 +229,14 @@ TEST_F(RecordedSession, ASessionWithJoysticksPlaysBackInStep) {
   });
   const int status = RunGame(recording, [&](Program& program) {
     seen = &program;
-    recording.SetChecksumSource([&program] { return ComputeChecksums(program); });
+    recording.SetChecksumSource(ChecksumsOf(program));
   });
   EXPECT_EQ(status, 0);
   EXPECT_NE(padRowAtFrame100, 0);  // the pad's row moved: its reads are in the recording
   const Replay replay = Load();
-  const auto count = [&](ReplayTag tag) {
-    return std::count_if(replay.records.begin(), replay.records.end(),
-                         [&](const ReplayRecord& r) { return r.tag == tag; });
-  };
-  EXPECT_GT(count(ReplayTag::kJoystickRead), 100);
-  EXPECT_GT(count(ReplayTag::kRefusal), 0);
-  const ReplayCheck check = CheckReplay(replay, folder_.Path().string());
+  EXPECT_GT(CountRecords(replay, ReplayTag::kJoystickRead), 100u);
+  EXPECT_GT(CountRecords(replay, ReplayTag::kRefusal), 0u);
+  const ReplayCheck check = CheckReplay(replay, game_, folder_.Path().string());
   EXPECT_TRUE(check.Passed()) << check.outcome.desync;
   EXPECT_TRUE(check.outcome.reachedEnd);
   EXPECT_EQ(check.outcome.checkpoints, 3u);
@@ -218,39 +247,70 @@ TEST_F(RecordedSession, TenMinutesOfPlayFitWellUnderAMegabyte) {
   EXPECT_LT(test::ReadFile(path_).size(), 1u << 20);
 }
 
+// A small valid replay, written with the game's tables, to damage.
+std::vector<uint8_t> SmallReplay(const std::string& dir) {
+  const std::string path = dir + "/good.zrp";
+  ReplayWriter writer;
+  std::string error;
+  EXPECT_TRUE(writer.Open(path, kChecksumTables, error)) << error;
+  uint8_t keys[256] = {};
+  keys[DIK_SLASH] = 0x80;
+  writer.Keyboard(keys);
+  writer.Frame();
+  writer.End(0);
+  writer.Close();
+  return test::ReadFile(path);
+}
+
+// The header's bytes, written by hand: "ZEPAREPL", the format, the version text, the interval and
+// the tables.
+std::vector<uint8_t> Header(std::string_view version, const std::vector<std::string_view>& tables) {
+  std::vector<uint8_t> b(std::begin(kReplayMagic), std::end(kReplayMagic));
+  b.push_back(kReplayFormatVersion & 0xFF);
+  b.push_back(kReplayFormatVersion >> 8);
+  b.push_back(static_cast<uint8_t>(version.size()));
+  b.insert(b.end(), version.begin(), version.end());
+  b.push_back(kCheckpointIntervalFrames & 0xFF);
+  b.push_back(kCheckpointIntervalFrames >> 8);
+  b.push_back(static_cast<uint8_t>(tables.size()));
+  for (const std::string_view name : tables) {
+    b.push_back(static_cast<uint8_t>(name.size()));
+    b.insert(b.end(), name.begin(), name.end());
+  }
+  return b;
+}
+
 // What is refused, and the one line that says why.
 TEST(ReplayFile, RefusesWhatItCannotPlay) {
   test::TempFolder folder;
   const std::string dir = folder.Path().string();
-  // A small valid replay to damage.
-  std::vector<uint8_t> good;
-  {
-    const std::string path = dir + "/good.zrp";
-    ReplayWriter writer;
-    std::string error;
-    const std::string_view tables[] = {"match"};
-    ASSERT_TRUE(writer.Open(path, tables, error));
-    uint8_t keys[256] = {};
-    keys[DIK_SLASH] = 0x80;
-    writer.Keyboard(keys);
-    writer.Frame();
-    writer.End(0);
-    writer.Close();
-    good = test::ReadFile(path);
-  }
+  const std::vector<uint8_t> good = SmallReplay(dir);
   auto with = [&](size_t at, uint8_t value) {
     std::vector<uint8_t> b = good;
     b[at] = value;
     return b;
   };
-  const size_t header = 8 + 2 + 1 + std::string_view(ZEPA_VERSION).size() + 2 + 1 + 1 + 5;
-  std::vector<uint8_t> truncated(good.begin(), good.end() - 4);  // into the key record
+  const std::vector<std::string_view> ours(kChecksumTables.begin(), kChecksumTables.end());
+  const size_t header = Header(ZEPA_VERSION, ours).size();
+  // The first table name starts after its length byte.
+  const size_t firstTable = header - ours.size() - [&] {
+    size_t names = 0;
+    for (const std::string_view name : ours) names += name.size();
+    return names;
+  }() + 1;
   std::vector<uint8_t> trailing = good;
   trailing.push_back('F');
-  std::vector<uint8_t> hugeCount = good;
-  hugeCount.resize(header + 1);
+  std::vector<uint8_t> hugeCount(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(header) + 1);
   for (int i = 0; i < 9; ++i) hugeCount.push_back(0xFF);
   hugeCount.push_back(0x01);
+  std::vector<uint8_t> escapes = Header("\x1b]0;owned\x07\x1b[2J", ours);
+  std::vector<std::string_view> fewer = ours;
+  fewer.pop_back();
+  std::vector<std::string_view> twice = ours;
+  twice.push_back(ours[0]);
+  // A joysticks-attached record claiming more joysticks than there are slots.
+  std::vector<uint8_t> manyJoysticks = Header(ZEPA_VERSION, ours);
+  for (const uint8_t b : {uint8_t{'A'}, uint8_t{0x81}, uint8_t{0x02}}) manyJoysticks.push_back(b);
   struct Case {
     const char* name;
     std::vector<uint8_t> bytes;
@@ -260,11 +320,15 @@ TEST(ReplayFile, RefusesWhatItCannotPlay) {
       {"empty", {}, "empty file"},
       {"foreign", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0}, "not a Zepa replay"},
       {"wrong format", with(8, 9), "replay format 9, this game reads format 1"},
-      {"another game version", with(11, '0'), "recorded by Zepa 0"},
+      {"another game version", with(11, '0'), "recorded by Zepa '0"},
+      {"a version text with terminal escapes", escapes, "recorded by Zepa '?]0;owned??[2J', this is Zepa"},
+      {"a table name changed", with(firstTable, 'X'), "unknown table 'Xnput'"},
+      {"a table missing", Header(ZEPA_VERSION, fewer), "no table 'sound'"},
+      {"a table twice", Header(ZEPA_VERSION, twice), "the table 'input' twice"},
       {"unknown record", with(header, 'Q'), "damaged: unknown record at byte"},
-      {"truncated", truncated, "damaged: truncated at byte"},
       {"records after the end", trailing, "damaged: records after the end of the session"},
       {"a key count past 256", hugeCount, "damaged: "},
+      {"257 joysticks", manyJoysticks, "damaged: joystick count out of range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,13 +336,16 @@ TEST(ReplayFile, RefusesWhatItCannotPlay) {
     test::WriteFile(path, c.bytes);
     Replay replay;
     std::string error;
-    EXPECT_FALSE(LoadReplay(path, replay, error));
+    EXPECT_FALSE(LoadReplay(path, kChecksumTables, replay, error));
     EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(std::count_if(error.begin(), error.end(), [](char ch) { return ch < 0x20 || ch == 0x7f; }), 0) << error;
   }
   Replay replay;
   std::string error;
-  EXPECT_TRUE(ParseReplay(good, replay, error)) << error;
+  EXPECT_TRUE(Parse(good, replay, error)) << error;
+  EXPECT_TRUE(replay.ended);
+  EXPECT_EQ(replay.frames, 1u);
 }
 
 TEST(ReplayFile, RefusesWhatIsNoRegularFileWithoutWaiting) {
@@ -289,9 +356,140 @@ TEST(ReplayFile, RefusesWhatIsNoRegularFileWithoutWaiting) {
     SCOPED_TRACE(path);
     Replay replay;
     std::string error;
-    EXPECT_FALSE(LoadReplay(path, replay, error));
+    EXPECT_FALSE(LoadReplay(path, kChecksumTables, replay, error));
     EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
   }
+}
+
+// A recording goes only into a regular file or a new one: a FIFO (with or without a reader), a
+// device or a folder is refused at once, before anything is written or waited on.
+TEST(ReplayFile, RecordsOnlyIntoARegularOrNewFile) {
+  test::TempFolder folder;
+  const std::string fifo = (folder.Path() / "fifo.zrp").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const std::string fifoWithoutReader = (folder.Path() / "lonely.zrp").string();
+  ASSERT_EQ(::mkfifo(fifoWithoutReader.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, fifoWithoutReader, std::string("/dev/full"), std::string("/dev/null"),
+                                  folder.Path().string(), (folder.Path() / "no/such/folder.zrp").string()}) {
+    SCOPED_TRACE(path);
+    ReplayWriter writer;
+    std::string error;
+    EXPECT_FALSE(writer.Open(path, kChecksumTables, error));
+    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+  }
+  char byte = 0;
+  EXPECT_LE(::read(reader, &byte, 1), 0);  // nothing reached the FIFO
+  ::close(reader);
+  // A regular file is replaced whole; a new one is made.
+  const std::string old = (folder.Path() / "old.zrp").string();
+  test::WriteFile(old, std::vector<uint8_t>(100000, 'x'));
+  for (const std::string& path : {old, (folder.Path() / "new.zrp").string()}) {
+    SCOPED_TRACE(path);
+    {
+      ReplayWriter writer;
+      std::string error;
+      ASSERT_TRUE(writer.Open(path, kChecksumTables, error)) << error;
+      writer.End(0);
+    }
+    Replay replay;
+    std::string error;
+    EXPECT_TRUE(LoadReplay(path, kChecksumTables, replay, error)) << error;
+    EXPECT_TRUE(replay.ended);
+  }
+}
+
+// The disk fills mid-session (here a file-size limit): one line says so at once, with the file and
+// the reason, and the game plays on to its own end, unrecorded. What reached the file verifies.
+TEST_F(RecordedSession, AWriteFailureIsToldAtOnceAndTheGamePlaysOn) {
+  WritePictures();
+  const std::string& path = path_;
+  constexpr rlim_t kLimitBytes = 8192;
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // writes past the limit fail with EFBIG
+  rlimit limited = saved;
+  limited.rlim_cur = kLimitBytes;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  HeadlessHost host(folder_.Path().string());
+  host.SetCaptureFrames(false);
+  RecordingHost recording(host);
+  std::string error;
+  const bool opened = recording.Open(path, kChecksumTables, error);
+  uint64_t errorsAtFrame = 0;
+  uint64_t failedAt = 0;
+  host.SetFrameHook([&](uint64_t frame) {
+    host.Keys().SetKey(DIK_DOWN, frame == 5);
+    host.Keys().SetKey(DIK_SLASH, frame == 40 || (frame > 60 && frame % 7 == 0));
+    if (failedAt == 0 && !host.Errors().empty()) failedAt = frame;
+    errorsAtFrame = host.Errors().size();
+    if (frame == 6000) host.QueueClick();
+  });
+  const int status =
+      opened ? RunGame(recording, [&](Program& program) { recording.SetChecksumSource(ChecksumsOf(program)); }) : -1;
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  ASSERT_TRUE(opened) << error;
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(host.PresentedFrames(), 6000u);
+  ASSERT_EQ(host.Errors().size(), 1u);
+  EXPECT_EQ(errorsAtFrame, 1u);
+  EXPECT_EQ(host.Errors()[0].rfind("zepa: the recording stopped, the game goes on unrecorded: " + path + ": ", 0), 0u)
+      << host.Errors()[0];
+  EXPECT_NE(host.Errors()[0].find("File too large"), std::string::npos) << host.Errors()[0];
+  Replay replay;
+  ASSERT_TRUE(LoadReplay(path, kChecksumTables, replay, error)) << error;
+  // Told with the write that failed, which came at most a stream buffer (4 KiB, some hundreds of
+  // frames) after the file's last frame; not at the session's end.
+  EXPECT_GT(failedAt, replay.frames);
+  EXPECT_LT(failedAt, replay.frames + 1200);
+  EXPECT_LE(replay.bytes.size(), kLimitBytes);
+  const ReplayCheck check = CheckReplay(replay, game_, folder_.Path().string());
+  EXPECT_TRUE(check.Passed()) << check.outcome.desync;
+  EXPECT_EQ(check.outcome.frames, replay.frames);
+}
+
+// The largest replays the reader takes, in the layouts that cost most per byte: the reader keeps
+// them as their bytes, so a replay at the size limit holds no more than a file's worth, while it
+// is checked and while it is walked record by record. One byte more is refused.
+TEST(ReplayFile, ReplaysAtTheSizeLimitHoldNoMoreThanTheirBytes) {
+  const std::vector<uint8_t> header = Header(ZEPA_VERSION, {kChecksumTables.begin(), kChecksumTables.end()});
+  struct Layout {
+    const char* name;
+    std::vector<uint8_t> record;
+    ReplayTag tag;
+  };
+  const Layout layouts[] = {
+      {"joystick reads of an unplugged pad", {'J', 0, 0}, ReplayTag::kJoystickRead},
+      {"presented frames", {'F'}, ReplayTag::kFrame},
+      {"keyboard reads with nothing changed", {'K', 0}, ReplayTag::kKeyboard},
+      {"event ids", {'V', 2}, ReplayTag::kEventCreated},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const size_t count = (kReplayMaxBytes - header.size()) / layout.record.size();
+    std::vector<uint8_t> bytes;
+    bytes.reserve(kReplayMaxBytes);
+    bytes = header;
+    for (size_t i = 0; i < count; ++i) bytes.insert(bytes.end(), layout.record.begin(), layout.record.end());
+    bytes.resize(kReplayMaxBytes, 'F');
+    Replay replay;
+    std::string error;
+    ASSERT_TRUE(Parse(std::move(bytes), replay, error)) << error;
+    EXPECT_EQ(replay.records, count + (kReplayMaxBytes - header.size()) % layout.record.size());
+    EXPECT_EQ(CountRecords(replay, layout.tag), count);
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    // ru_maxrss is in KiB; the bytes themselves and room for the heap's own rounding.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, static_cast<long>(2 * kReplayMaxBytes / 1024)) << layout.name;
+  }
+  Replay replay;
+  std::string error;
+  EXPECT_FALSE(Parse(std::vector<uint8_t>(kReplayMaxBytes + 1, 'F'), replay, error));
+  EXPECT_EQ(error, "larger than 64 MB");
 }
 
 }  // namespace

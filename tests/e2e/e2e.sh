@@ -5,7 +5,7 @@
 # Cases: menu battle single option click alt_f4 close no_audio replay config, the sound cases
 # sound_menu sound_loop sound_shot sound_no_music sound_failures, which listen through SDL's
 # file-writing audio driver with AUDIO_PROBE (audio_probe.cpp), and icons no_display box_signals
-# x_lost x_error.
+# x_lost x_error record.
 set -uo pipefail
 here=$(dirname "$0")
 . "$here/lib.sh"
@@ -320,6 +320,49 @@ case_box_signals() {
       sleep 0.05
     done
     e2e_log "SIG$signal: the game and its box are gone"
+  done
+}
+
+# A recording reaches the disk while the session runs: a hang-up ends the game and its recording
+# as SIGTERM does, a game killed outright leaves a file that verifies as far as it goes, and a FIFO
+# or a device is refused before any window appears (ZEPA_SIMULATE: the verifier).
+case_record() {
+  local simulate=${ZEPA_SIMULATE:-} replay=$E2E_WORK/session.zrp out size
+  [ -x "$simulate" ] || e2e_fail "no verifier given (ZEPA_SIMULATE)"
+  for ending in HUP KILL; do
+    rm -f "$replay"
+    start -- --record "$replay"
+    wait_for_menu
+    sleep 1.5
+    size=$(stat -c %s "$replay")
+    e2e_log "SIG$ending: $size bytes written while the game runs"
+    [ "$size" -gt 200 ] || e2e_fail "only $size bytes reached the file while the game ran"
+    kill -"$ending" "$E2E_GAME_PID"
+    if [ $ending = HUP ]; then
+      e2e_expect_exit 0
+    else
+      wait "$E2E_GAME_PID" 2>/dev/null
+    fi
+    out=$("$simulate" --verify "$replay" --assets "$E2E_GAME_DIR" 2>&1) || e2e_fail "SIG$ending: the file does not verify: $out"
+    e2e_log "SIG$ending: $out"
+    if [ $ending = HUP ]; then
+      [[ $out == *"ended as recorded"* ]] || e2e_fail "the hang-up did not end the recording: $out"
+    else
+      [[ $out == *verified:* && $out != *"ended as recorded"* ]] || e2e_fail "a killed game's file: $out"
+    fi
+    kill "${E2E_PIDS[0]}" 2>/dev/null
+    wait "${E2E_PIDS[0]}" 2>/dev/null
+    E2E_PIDS=()
+  done
+  mkfifo "$E2E_WORK/fifo.zrp"
+  local target
+  for target in "$E2E_WORK/fifo.zrp" /dev/full; do
+    e2e_start_x
+    e2e_start_game "$E2E_GAME" -- --record "$target"
+    e2e_expect_exit 1
+    grep -q "^zepa: cannot record the session: $target: not a regular file" "$E2E_WORK/game.log" ||
+      e2e_fail "--record $target: $(cat "$E2E_WORK/game.log")"
+    [ -z "$(xdotool search --onlyvisible --pid "$E2E_GAME_PID" 2>/dev/null)" ] || e2e_fail "a window appeared"
   done
 }
 

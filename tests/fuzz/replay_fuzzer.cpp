@@ -4,11 +4,13 @@
 // a hang or an allocation past the fuzzer's limit is a finding.
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
+#include <vector>
 
-#include "app/replay_format.h"
-#include "replay_check.h"
+#include "app/replay_game.h"
+#include "app/state_checksum.h"
+#include "replay/replay_check.h"
+#include "replay/replay_format.h"
 
 namespace {
 // Long replays are read in full but played only this far, so that each input takes milliseconds.
@@ -18,11 +20,12 @@ constexpr uint64_t kMostFramesPlayed = 600;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zepa::Replay replay;
   std::string error;
-  if (!zepa::ParseReplay(std::span<const uint8_t>(data, size), replay, error)) {
+  if (!zepa::ParseReplay(std::vector<uint8_t>(data, data + size), zepa::kChecksumTables, replay, error)) {
     if (error.empty()) __builtin_trap();  // a refusal always says why
     return 0;
   }
   if (replay.frames > kMostFramesPlayed) return 0;
-  zepa::CheckReplay(replay, ZEPA_FUZZ_ASSETS);
+  zepa::ProgramGame game;
+  zepa::CheckReplay(replay, game, ZEPA_FUZZ_ASSETS);
   return 0;
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/replay_host.h"
 #include "input/input.h"
+#include "replay/replay_host.h"
 #include "support/test_support.h"
 
 namespace zepa {

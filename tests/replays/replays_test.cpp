@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "app/replay_format.h"
+#include "app/replay_game.h"
+#include "app/state_checksum.h"
 #include "headless/headless_host.h"
 #include "png_reader.h"
 #include "png_writer.h"
-#include "replay_check.h"
+#include "replay/replay_check.h"
+#include "replay/replay_format.h"
 #include "scripted_run.h"
 #include "support/test_support.h"
 
@@ -28,7 +30,7 @@ const std::filesystem::path kReplays = ZEPA_REPLAYS_DIR;
 Replay LoadCommitted(const std::string& name) {
   Replay replay;
   std::string error;
-  EXPECT_TRUE(LoadReplay((kReplays / name).string(), replay, error)) << error;
+  EXPECT_TRUE(LoadReplay((kReplays / name).string(), kChecksumTables, replay, error)) << error;
   return replay;
 }
 
@@ -45,7 +47,8 @@ class CommittedReplay : public ::testing::TestWithParam<Expected> {};
 TEST_P(CommittedReplay, VerifiesAtEveryCheckpointAndHoldsWhatItWasRecordedFor) {
   const Expected& expected = GetParam();
   const Replay replay = LoadCommitted(expected.file);
-  const ReplayCheck check = CheckReplay(replay, ZEPA_ASSETS_DIR);
+  ProgramGame game;
+  const ReplayCheck check = CheckReplay(replay, game, ZEPA_ASSETS_DIR);
   EXPECT_TRUE(check.Passed()) << check.outcome.desync;
   EXPECT_TRUE(check.outcome.reachedEnd);
   EXPECT_EQ(check.outcome.frames, replay.frames);
@@ -90,7 +93,8 @@ TEST_P(GoldenFrames, MatchPixelForPixel) {
   const Golden& golden = GetParam();
   const Replay replay = LoadCommitted(golden.replay);
   tools::RgbImage actual;
-  CheckReplay(replay, ZEPA_ASSETS_DIR, [&](uint64_t frame, const HeadlessHost& host, const Program&) {
+  ProgramGame game;
+  CheckReplay(replay, game, ZEPA_ASSETS_DIR, [&](uint64_t frame, const HeadlessHost& host) {
     if (frame == golden.frame) actual = tools::FrameToRgb(host.LastFrame());
   });
   ASSERT_FALSE(actual.rgb.empty()) << "the replay has no frame " << golden.frame;

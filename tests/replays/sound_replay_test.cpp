@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "app/form1.h"
-#include "app/replay_format.h"
-#include "app/replay_host.h"
+#include "app/replay_game.h"
 #include "app/state_checksum.h"
 #include "headless/headless_host.h"
+#include "replay/replay_format.h"
+#include "replay/replay_host.h"
 
 namespace zepa {
 namespace {
@@ -35,7 +36,7 @@ WatchedRun Watch(const Replay& replay, Audio audio) {
   WatchedRun run;
   RunGame(replaying, [&](Program& program) {
     if (audio == Audio::kOff) program.sound.Settings = {false, false};
-    replaying.SetChecksumSource([&program] { return ComputeChecksums(program); });
+    replaying.SetChecksumSource(ChecksumsOf(program));
     host.SetFrameHook([&](uint64_t frame) {
       uint64_t sum = 1469598103934665603u ^ program.random.Drawn();
       if (frame % 4 == 0) {
@@ -54,7 +55,9 @@ class SoundAndReplays : public ::testing::TestWithParam<const char*> {};
 TEST_P(SoundAndReplays, ShowTheSameFramesWithSoundOnOffOrFailing) {
   Replay replay;
   std::string error;
-  ASSERT_TRUE(LoadReplay((std::filesystem::path(ZEPA_REPLAYS_DIR) / GetParam()).string(), replay, error)) << error;
+  ASSERT_TRUE(
+      LoadReplay((std::filesystem::path(ZEPA_REPLAYS_DIR) / GetParam()).string(), kChecksumTables, replay, error))
+      << error;
   const WatchedRun on = Watch(replay, Audio::kOn);
   const WatchedRun off = Watch(replay, Audio::kOff);
   const WatchedRun failing = Watch(replay, Audio::kFailing);

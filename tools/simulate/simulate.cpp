@@ -18,7 +18,7 @@
 //   --progress T      a progress line every T seconds (default 60; 0: none)
 //   --verify FILE     instead of a soak: replay a recorded session (zepa --record FILE) headless as
 //                     fast as it goes and stop at the first checkpoint whose tables differ, naming
-//                     the frame and the table
+//                     the frame and the table; a file cut short verifies as far as it goes
 //
 // CI runs it through ctest with a bounded budget, in the normal and the sanitizer builds. For a
 // long run by hand, for example four hours on a fresh seed in the sanitizer build:
@@ -46,11 +46,13 @@
 
 #include "app/form1.h"
 #include "app/program.h"
+#include "app/replay_game.h"
+#include "app/state_checksum.h"
 #include "core/platform_error.h"
 #include "driver.h"
 #include "headless/headless_host.h"
 #include "invariants.h"
-#include "replay_check.h"
+#include "replay/replay_check.h"
 
 #ifndef ZEPA_SIMULATE_ASSETS
 #define ZEPA_SIMULATE_ASSETS "assets"
@@ -232,22 +234,28 @@ class Soak {
 int Verify(const Options& options) {
   Replay replay;
   std::string error;
-  if (!LoadReplay(options.verify, replay, error)) {
+  if (!LoadReplay(options.verify, kChecksumTables, replay, error)) {
     std::fprintf(stderr, "zepa_simulate: %s\n", error.c_str());
     return 1;
   }
   const auto start = Clock::now();
-  const ReplayCheck check = CheckReplay(replay, options.assets);
+  ProgramGame game;
+  const ReplayCheck check = CheckReplay(replay, game, options.assets);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (!check.Passed()) {
     std::fprintf(stderr, "zepa_simulate: %s: out of step at %s\n", options.verify.c_str(),
                  check.outcome.desync.c_str());
     return 1;
   }
+  // A file cut inside a record (its game killed, its disk full) verifies as far as its last whole
+  // record, and says where it was cut.
+  const std::string ending = check.outcome.reachedEnd ? std::string("ended as recorded")
+                             : replay.cut             ? "the file is cut at byte " + std::to_string(replay.recordsEnd) +
+                                                ", inside a record: verified as far as it goes"
+                                          : std::string("the recording stops before the session ended");
   std::printf("zepa_simulate: %s verified: %llu frames, %llu checkpoints, %s, %.2f s\n  %s\n", options.verify.c_str(),
               static_cast<unsigned long long>(check.outcome.frames),
-              static_cast<unsigned long long>(check.outcome.checkpoints),
-              check.outcome.reachedEnd ? "ended as recorded" : "the recording stops before the session ended", seconds,
+              static_cast<unsigned long long>(check.outcome.checkpoints), ending.c_str(), seconds,
               Describe(check).c_str());
   return 0;
 }

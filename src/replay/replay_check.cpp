@@ -1,11 +1,11 @@
 // Headless replay checking, and what a session held.
-#include "replay_check.h"
+#include "replay/replay_check.h"
 
 #include <cstdlib>
 
-#include "app/form1.h"
-#include "app/program.h"
+#include "game/match/match.h"
 #include "headless/headless_host.h"
+#include "input/input.h"
 #include "input/keyboard_codes.h"
 
 namespace zepa {
@@ -18,12 +18,12 @@ class MatchTracker {
  public:
   explicit MatchTracker(ReplayCheck& check) : check_(check) {}
 
-  void OnFrame(const Program& p) {
-    const int top1 = p.match.Players[1].topUnit;
-    const int top2 = p.match.Players[2].topUnit;
+  void OnFrame(const MatchState& match, const Input& input) {
+    const int top1 = match.Players[1].topUnit;
+    const int top2 = match.Players[2].topUnit;
     const bool fresh = top1 == 3 && top2 == 3 && (top1 != last1_ || top2 != last2_ || !inMatch_);
-    const bool singleNow = p.input.PlayerDevice[2] == ComputerDevice;
-    if (fresh && p.match.Players[1].ammo == 5 && p.match.Players[2].ammo == 5 && AllShotsIdle(p)) {
+    const bool singleNow = input.PlayerDevice[2] == ComputerDevice;
+    if (fresh && match.Players[1].ammo == 5 && match.Players[2].ammo == 5 && AllShotsIdle(match)) {
       Close();
       check_.matches.push_back({singleNow, 0, 0});
       inMatch_ = true;
@@ -31,7 +31,7 @@ class MatchTracker {
     // Every hit starts an effect, which has aged once by the time the frame is shown.
     int effects = 0;
     int newEffects = 0;
-    for (const Effect& e : p.match.Effects) {
+    for (const Effect& e : match.Effects) {
       effects += e.active == kTrue ? 1 : 0;
       newEffects += e.active == kTrue && e.age == 1 ? 1 : 0;
     }
@@ -40,11 +40,11 @@ class MatchTracker {
       if (newEffects >= 2) ++check_.twoHitFrames;
     }
     if (effects > check_.mostEffects) check_.mostEffects = effects;
-    if (p.input.PlayerDevice[1] != device1_ || p.input.PlayerDevice[2] != device2_) {
+    if (input.PlayerDevice[1] != device1_ || input.PlayerDevice[2] != device2_) {
       // The computer's turn as player 2 in a single-player match is no choice of the players.
       if (!singleNow && !wasSingle_) ++check_.deviceChanges;
-      device1_ = p.input.PlayerDevice[1];
-      device2_ = p.input.PlayerDevice[2];
+      device1_ = input.PlayerDevice[1];
+      device2_ = input.PlayerDevice[2];
     }
     wasSingle_ = singleNow;
     last1_ = top1;
@@ -61,9 +61,9 @@ class MatchTracker {
   }
 
  private:
-  static bool AllShotsIdle(const Program& p) {
+  static bool AllShotsIdle(const MatchState& match) {
     for (int k = 1; k <= 2; ++k) {
-      for (const Shot& s : p.match.Players[k].shots) {
+      for (const Shot& s : match.Players[k].shots) {
         if (s.active == kTrue) return false;
       }
     }
@@ -81,17 +81,18 @@ class MatchTracker {
 
 }  // namespace
 
-ReplayCheck CheckReplay(const Replay& replay, const std::string& assetsFolder, const ReplayFrameHook& afterFrame) {
+ReplayCheck CheckReplay(const Replay& replay, ReplayGame& game, const std::string& assetsFolder,
+                        const ReplayFrameHook& afterFrame) {
   HeadlessHost host(assetsFolder);
   host.SetCaptureFrames(static_cast<bool>(afterFrame));
   ReplayingHost replaying(host, replay, ReplayingHost::Mode::kVerify);
   ReplayCheck check;
   MatchTracker tracker(check);
-  check.status = RunGame(replaying, [&](Program& program) {
-    replaying.SetChecksumSource([&program] { return ComputeChecksums(program); });
+  check.status = game.Run(replaying, [&] {
+    replaying.SetChecksumSource(game.Checksums());
     host.SetFrameHook([&](uint64_t frame) {
-      tracker.OnFrame(program);
-      if (afterFrame) afterFrame(frame, host, program);
+      tracker.OnFrame(game.Match(), game.Inputs());
+      if (afterFrame) afterFrame(frame, host);
     });
   });
   tracker.Close();
@@ -111,12 +112,12 @@ std::string Describe(const ReplayCheck& check) {
   return text;
 }
 
-int RecordScriptedSession(const std::string& path, const std::string& assetsFolder, uint64_t frames,
+int RecordScriptedSession(const std::string& path, ReplayGame& game, const std::string& assetsFolder, uint64_t frames,
                           std::string& error) {
   HeadlessHost host(assetsFolder);
   host.SetCaptureFrames(false);
   RecordingHost recording(host);
-  if (!recording.Open(path, error)) return -1;
+  if (!recording.Open(path, game.Tables(), error)) return -1;
   host.SetFrameHook([&](uint64_t frame) {
     HeadlessInput& keys = host.Keys();
     keys.SetKey(DIK_DOWN, frame == 5);
@@ -126,9 +127,7 @@ int RecordScriptedSession(const std::string& path, const std::string& assetsFold
     keys.SetKey(DIK_UP, frame > 60 && frame % 50 == 0);
     if (frame == frames) host.QueueClick();
   });
-  return RunGame(recording, [&](Program& program) {
-    recording.SetChecksumSource([&program] { return ComputeChecksums(program); });
-  });
+  return game.Run(recording, [&] { recording.SetChecksumSource(game.Checksums()); });
 }
 
 }  // namespace zepa

@@ -1,5 +1,5 @@
 // The recording and replaying hosts.
-#include "app/replay_host.h"
+#include "replay/replay_host.h"
 
 #include "input/keyboard_codes.h"
 
@@ -39,8 +39,8 @@ const char* TagName(ReplayTag tag) {
 
 // --- Recording ---
 
-bool RecordingHost::Open(const std::string& path, std::string& error) {
-  return writer_.Open(path, kChecksumTables, error);
+bool RecordingHost::Open(const std::string& path, std::span<const std::string_view> tables, std::string& error) {
+  return writer_.Open(path, tables, error);
 }
 
 void RecordingHost::Present(const uint16_t* pixels, int pitchPixels) {
@@ -48,21 +48,29 @@ void RecordingHost::Present(const uint16_t* pixels, int pitchPixels) {
   writer_.Frame();
   ++frames_;
   if (frames_ % kCheckpointIntervalFrames == 0 && checksums_) {
-    const StateChecksums sums = checksums_();
-    writer_.Checkpoint(sums);
+    writer_.Checkpoint(checksums_());
   }
+  ReportWriteFailure();
 }
 
 bool RecordingHost::OpenAudioDevice(std::string& reason) {
   const bool opened = inner_.OpenAudioDevice(reason);
   writer_.AudioDevice(opened, reason);
+  ReportWriteFailure();
   return opened;
 }
 
 void RecordingHost::EndProcess(int status) {
   writer_.End(status);
   writer_.Close();
+  ReportWriteFailure();
   EndThrough(inner_, status);
+}
+
+void RecordingHost::ReportWriteFailure() {
+  if (reported_ || !writer_.Failed()) return;
+  reported_ = true;
+  inner_.WriteError("zepa: the recording stopped, the game goes on unrecorded: " + writer_.Error());
 }
 
 void RecordingHost::GetKeyboardState(uint8_t state[256]) {
@@ -104,26 +112,13 @@ void RecordingHost::SignalJoystickEvent(int32_t eventId) { inner_.Input().Signal
 // none.
 bool RecordingHost::TakeJoystickSignal(int32_t& eventId) {
   const bool signalled = inner_.Input().TakeJoystickSignal(eventId);
-  if (signalled && Handlers() != nullptr) writer_.WindowEvent(WindowEventKind::kJoystick, eventId);
+  if (signalled && Handlers() != nullptr) writer_.PumpedEvent(WindowEvent::kJoystick, eventId);
   return signalled;
 }
 
 WindowEvent RecordingHost::NextWindowEvent() {
   const WindowEvent event = inner_.NextWindowEvent();
-  if (Handlers() == nullptr) return event;
-  switch (event) {
-    case WindowEvent::kNone:
-      break;
-    case WindowEvent::kClick:
-      writer_.WindowEvent(WindowEventKind::kClick);
-      break;
-    case WindowEvent::kClose:
-      writer_.WindowEvent(WindowEventKind::kClose);
-      break;
-    case WindowEvent::kJoystickAttached:
-      writer_.WindowEvent(WindowEventKind::kJoystickAttached);
-      break;
-  }
+  if (event != WindowEvent::kNone && Handlers() != nullptr) writer_.PumpedEvent(event);
   return event;
 }
 
@@ -140,58 +135,32 @@ void ReplayingHost::PumpMessages() {
     // A pad plugged in while watching is not the session's.
     if (mode_ != Mode::kWatch || Handlers() == nullptr || real == WindowEvent::kJoystickAttached) continue;
     playerLeaving_ = true;
-    if (real == WindowEvent::kClick) {
-      Handlers()->Form_Click();
-    } else {
-      int16_t cancel = 0;
-      Handlers()->Form_Unload(cancel);
-    }
+    Dispatch(real);
   }
   int32_t realSignal = 0;
   inner_.Input().TakeJoystickSignal(realSignal);  // the real joysticks play no part
-  if (pumping_ || Handlers() == nullptr) return;  // handlers never run nested, as in any pump
-  pumping_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{pumping_};
+  if (Handlers() == nullptr) return;
   // Nothing else is read between the pumps of one wait, so every window event recorded before the
   // next read is delivered now.
-  while (NextIs(ReplayTag::kWindowEvent)) {
-    const ReplayRecord& record = replay_.records[next_++];
-    switch (static_cast<WindowEventKind>(record.value)) {
-      case WindowEventKind::kClick:
-        Handlers()->Form_Click();
-        break;
-      case WindowEventKind::kClose: {
-        int16_t cancel = 0;
-        Handlers()->Form_Unload(cancel);
-        break;
-      }
-      case WindowEventKind::kJoystick:
-        Handlers()->DirectXEvent_DXCallback(record.extra);
-        break;
-      case WindowEventKind::kJoystickAttached:
-        Handlers()->JoystickAttached();
-        break;
-    }
-  }
+  DispatchPass([this](WindowEvent& event, int32_t& joystickEventId) {
+    ReplayRecord record;
+    if (!NextIs(ReplayTag::kWindowEvent) || !cursor_.Next(record)) return false;
+    event = static_cast<WindowEvent>(record.value);
+    joystickEventId = record.extra;
+    return true;
+  });
 }
 
 void ReplayingHost::Present(const uint16_t* pixels, int pitchPixels) {
   inner_.Present(pixels, pitchPixels);
   Take(ReplayTag::kFrame, "a presented frame");
   ++outcome_.frames;
-  if (!NextIs(ReplayTag::kCheckpoint)) return;
-  const ReplayRecord& record = replay_.records[next_++];
-  if (!checksums_) return;
-  const StateChecksums sums = checksums_();
-  for (size_t t = 0; t < record.count; ++t) {
-    const std::string& name = replay_.tableNames[t];
-    for (size_t ours = 0; ours < kChecksumTables.size(); ++ours) {
-      if (kChecksumTables[ours] != name) continue;
-      if (sums[ours] != replay_.checksums[record.first + t]) OutOfStep("the table " + name + " differs");
-    }
+  ReplayRecord record;
+  if (!NextIs(ReplayTag::kCheckpoint) || !cursor_.Next(record) || !checksums_) return;
+  const std::span<const uint64_t> sums = checksums_();
+  for (size_t t = 0; t < replay_.tableNames.size(); ++t) {
+    if (sums[replay_.tableSlots[t]] != cursor_.Checksum(t))
+      OutOfStep("the table " + replay_.tableNames[t] + " differs");
   }
   ++outcome_.checkpoints;
 }
@@ -201,14 +170,14 @@ bool ReplayingHost::OpenAudioDevice(std::string& reason) {
   // session saw.
   std::string ignored;
   inner_.OpenAudioDevice(ignored);
-  const ReplayRecord& record = Take(ReplayTag::kAudioDevice, TagName(ReplayTag::kAudioDevice));
-  reason = replay_.reasons[record.first];
+  const ReplayRecord record = Take(ReplayTag::kAudioDevice, TagName(ReplayTag::kAudioDevice));
+  reason = cursor_.Reason();
   return record.value != 0;
 }
 
 void ReplayingHost::EndProcess(int status) {
   if (mode_ == Mode::kVerify && !playerLeaving_) {
-    const ReplayRecord& record = Take(ReplayTag::kEnd, "the end of the session");
+    const ReplayRecord record = Take(ReplayTag::kEnd, "the end of the session");
     if (record.value != status) {
       OutOfStep("the session ended with status " + std::to_string(record.value) + ", the replay with " +
                 std::to_string(status));
@@ -219,12 +188,9 @@ void ReplayingHost::EndProcess(int status) {
 }
 
 void ReplayingHost::GetKeyboardState(uint8_t state[256]) {
-  const ReplayRecord& record = Take(ReplayTag::kKeyboard, TagName(ReplayTag::kKeyboard));
-  for (uint32_t i = 0; i < record.count; ++i) {
-    const KeyChange change = replay_.keyChanges[record.first + i];
-    keys_[change.key] = change.state;
-  }
-  for (int k = 0; k < 256; ++k) state[k] = keys_[static_cast<size_t>(k)];
+  Take(ReplayTag::kKeyboard, TagName(ReplayTag::kKeyboard));
+  const std::array<uint8_t, 256>& keys = cursor_.Keys();
+  for (int k = 0; k < 256; ++k) state[k] = keys[static_cast<size_t>(k)];
   if (mode_ != Mode::kWatch) return;
   // The player may leave with left Alt+F4; the game maps neither key to anything else, so the
   // session's tables are not touched by them.
@@ -238,21 +204,20 @@ void ReplayingHost::GetKeyboardState(uint8_t state[256]) {
 }
 
 std::vector<HostJoystick> ReplayingHost::AttachedJoysticks() {
-  const ReplayRecord& record = Take(ReplayTag::kJoysticksAttached, TagName(ReplayTag::kJoysticksAttached));
-  const auto first = replay_.joysticks.begin() + record.first;
-  return {first, first + record.count};
+  Take(ReplayTag::kJoysticksAttached, TagName(ReplayTag::kJoysticksAttached));
+  return cursor_.Joysticks();
 }
 
 bool ReplayingHost::ReadJoystick(int slot, HostJoystickReading& reading) {
-  const ReplayRecord& record = Take(ReplayTag::kJoystickRead, TagName(ReplayTag::kJoystickRead));
+  const ReplayRecord record = Take(ReplayTag::kJoystickRead, TagName(ReplayTag::kJoystickRead));
   if (record.value != slot) OutOfStep("joystick " + std::to_string(slot) + " was read where the session read another");
   if (record.extra == 0) return false;
-  reading = replay_.readings[record.first];
+  reading = cursor_.Reading();
   return true;
 }
 
 bool ReplayingHost::JoystickConnected(int slot) {
-  const ReplayRecord& record = Take(ReplayTag::kJoystickConnected, TagName(ReplayTag::kJoystickConnected));
+  const ReplayRecord record = Take(ReplayTag::kJoystickConnected, TagName(ReplayTag::kJoystickConnected));
   if (record.value != slot)
     OutOfStep("joystick " + std::to_string(slot) + " was asked for where the session asked for another");
   return record.extra != 0;
@@ -269,19 +234,18 @@ DeviceStatus ReplayingHost::Refusal(int /*slot*/, JoystickStep /*step*/) {
                                                                                   : DeviceStatus::kFailed;
 }
 
-const ReplayRecord& ReplayingHost::Take(ReplayTag tag, const char* asked) {
-  if (next_ >= replay_.records.size()) RanOut();
-  const ReplayRecord& record = replay_.records[next_];
-  if (record.tag != tag) {
-    OutOfStep(std::string("the game asked for ") + asked + " where the session had " + TagName(record.tag));
-  }
-  ++next_;
+ReplayRecord ReplayingHost::Take(ReplayTag tag, const char* asked) {
+  if (cursor_.AtEnd()) RanOut();
+  const ReplayTag found = cursor_.PeekTag();
+  if (found != tag) OutOfStep(std::string("the game asked for ") + asked + " where the session had " + TagName(found));
+  ReplayRecord record;
+  if (!cursor_.Next(record)) RanOut();
   return record;
 }
 
 void ReplayingHost::OutOfStep(const std::string& what) {
   outcome_.desync = "frame " + std::to_string(outcome_.frames) + ": " + what;
-  next_ = replay_.records.size();
+  cursor_.Finish();
   inner_.WriteError("zepa: the replay went out of step at " + outcome_.desync);
   EndThrough(inner_, kDesyncStatus);
 }

@@ -3,16 +3,20 @@
 // serves those reads from a replay, so the game runs exactly as it ran, frame for frame.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 
-#include "app/replay_format.h"
-#include "app/state_checksum.h"
 #include "platform/host.h"
+#include "replay/replay_format.h"
 
 namespace zepa {
+
+// The checksums of the game's tables, in the order of the table names the host was given; the span
+// stays valid until the next call. Handed in by whoever owns the tables.
+using ChecksumSource = std::function<std::span<const uint64_t>()>;
 
 // Passes everything to another host; the recording and replaying hosts change only what they must.
 // The pump, closing the window and loading pictures are the shared ones of Host, over the other
@@ -52,10 +56,11 @@ class RecordingHost final : public ForwardingHost, public HostInput, public Joys
  public:
   explicit RecordingHost(Host& inner) : ForwardingHost(inner) {}
 
-  // Creates the replay file; false with `error` naming it when it cannot be written.
-  bool Open(const std::string& path, std::string& error);
+  // Creates the replay file for checkpoints of the tables named; false with `error` naming the file
+  // when it cannot be written.
+  bool Open(const std::string& path, std::span<const std::string_view> tables, std::string& error);
   // Where the checkpoints' checksums come from; set once the program exists.
-  void SetChecksumSource(std::function<StateChecksums()> source) { checksums_ = std::move(source); }
+  void SetChecksumSource(ChecksumSource source) { checksums_ = std::move(source); }
 
   void Present(const uint16_t* pixels, int pitchPixels) override;
   HostInput& Input() override { return *this; }
@@ -76,9 +81,13 @@ class RecordingHost final : public ForwardingHost, public HostInput, public Joys
   bool TakeJoystickSignal(int32_t& eventId) override;
   DeviceStatus Refusal(int slot, JoystickStep step) override;
 
+  // A write that failed is told once, at once; the session goes on unrecorded.
+  void ReportWriteFailure();
+
   ReplayWriter writer_;
-  std::function<StateChecksums()> checksums_;
+  ChecksumSource checksums_;
   uint64_t frames_ = 0;
+  bool reported_ = false;
 };
 
 class ReplayingHost final : public ForwardingHost, public HostInput, public JoystickRefusals {
@@ -100,9 +109,11 @@ class ReplayingHost final : public ForwardingHost, public HostInput, public Joys
   // The status the process ends with when the replay goes out of step.
   static constexpr int kDesyncStatus = 3;
 
-  ReplayingHost(Host& inner, const Replay& replay, Mode mode) : ForwardingHost(inner), replay_(replay), mode_(mode) {}
+  // `replay` was read with the table names of the checksum source.
+  ReplayingHost(Host& inner, const Replay& replay, Mode mode)
+      : ForwardingHost(inner), replay_(replay), mode_(mode), cursor_(replay) {}
 
-  void SetChecksumSource(std::function<StateChecksums()> source) { checksums_ = std::move(source); }
+  void SetChecksumSource(ChecksumSource source) { checksums_ = std::move(source); }
   const Outcome& Result() const { return outcome_; }
 
   // The real window's events first (in watch mode a click or a close request is the player's way
@@ -125,18 +136,16 @@ class ReplayingHost final : public ForwardingHost, public HostInput, public Joys
   DeviceStatus Refusal(int slot, JoystickStep step) override;
 
   // The next record, which must carry `tag`; ends the run when the recording says otherwise.
-  const ReplayRecord& Take(ReplayTag tag, const char* asked);
+  ReplayRecord Take(ReplayTag tag, const char* asked);
   [[noreturn]] void OutOfStep(const std::string& what);
   // The recording is used up: the session ends as a close would end it.
   [[noreturn]] void RanOut();
-  bool NextIs(ReplayTag tag) const { return next_ < replay_.records.size() && replay_.records[next_].tag == tag; }
+  bool NextIs(ReplayTag tag) const { return !cursor_.AtEnd() && cursor_.PeekTag() == tag; }
 
   const Replay& replay_;
   Mode mode_;
-  size_t next_ = 0;
-  std::function<StateChecksums()> checksums_;
-  std::array<uint8_t, 256> keys_{};
-  bool pumping_ = false;
+  ReplayCursor cursor_;
+  ChecksumSource checksums_;
   bool playerLeaving_ = false;
   bool ranOut_ = false;
   Outcome outcome_;

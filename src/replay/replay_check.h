@@ -4,16 +4,36 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "app/replay_format.h"
-#include "app/replay_host.h"
+#include "replay/replay_format.h"
+#include "replay/replay_host.h"
 
 namespace zepa {
 
 class HeadlessHost;
-struct Program;
+class Input;
+struct MatchState;
+
+// The game as the verifier plays it, handed in by the room that owns the program: a whole run on a
+// host, the checksums of its tables, and the two tables the summary follows.
+class ReplayGame {
+ public:
+  // The names of the tables the checksums cover, in their order.
+  virtual std::span<const std::string_view> Tables() const = 0;
+  // Runs the whole game on `host` over fresh tables and returns its exit status; `started` is called
+  // once the tables exist, before start-up. The calls below read the tables of that run.
+  virtual int Run(Host& host, const std::function<void()>& started) = 0;
+  virtual ChecksumSource Checksums() = 0;
+  virtual const MatchState& Match() const = 0;
+  virtual const Input& Inputs() const = 0;
+
+ protected:
+  ~ReplayGame() = default;
+};
 
 struct MatchSummary {
   bool single = false;  // the computer played the right-hand tower
@@ -33,8 +53,9 @@ struct ReplayCheck {
 
 // `afterFrame` runs after every presented frame (frame numbers from 1), for a caller that wants
 // pictures; frames are captured only when it is given.
-using ReplayFrameHook = std::function<void(uint64_t frame, const HeadlessHost& host, const Program& program)>;
-ReplayCheck CheckReplay(const Replay& replay, const std::string& assetsFolder, const ReplayFrameHook& afterFrame = {});
+using ReplayFrameHook = std::function<void(uint64_t frame, const HeadlessHost& host)>;
+ReplayCheck CheckReplay(const Replay& replay, ReplayGame& game, const std::string& assetsFolder,
+                        const ReplayFrameHook& afterFrame = {});
 
 std::string Describe(const ReplayCheck& check);
 
@@ -42,7 +63,7 @@ std::string Describe(const ReplayCheck& check);
 // "BATTLE", both players firing, thrusting and moving, and a click on the last frame. For tests and
 // measurements that need a recording of a chosen length. Returns the program's status, or -1 with
 // `error` when the file cannot be written.
-int RecordScriptedSession(const std::string& path, const std::string& assetsFolder, uint64_t frames,
+int RecordScriptedSession(const std::string& path, ReplayGame& game, const std::string& assetsFolder, uint64_t frames,
                           std::string& error);
 
 }  // namespace zepa

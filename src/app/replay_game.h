@@ -1,0 +1,26 @@
+// The program as the replay room sees it: its checksums for the recording and replaying hosts, and
+// the whole game for the verifier.
+#pragma once
+
+#include "app/program.h"
+#include "replay/replay_check.h"
+
+namespace zepa {
+
+// The program's table checksums, in the order of kChecksumTables.
+ChecksumSource ChecksumsOf(const Program& program);
+
+// Each Run is RunGame over a fresh program.
+class ProgramGame final : public ReplayGame {
+ public:
+  std::span<const std::string_view> Tables() const override;
+  int Run(Host& host, const std::function<void()>& started) override;
+  ChecksumSource Checksums() override { return ChecksumsOf(*program_); }
+  const MatchState& Match() const override { return program_->match; }
+  const Input& Inputs() const override { return program_->input; }
+
+ private:
+  const Program* program_ = nullptr;  // the program of the run in progress
+};
+
+}  // namespace zepa
