@@ -1,6 +1,8 @@
 // The benchmarks' program and their hand-made busiest match.
 #include "bench_world.h"
 
+#include "game/match/match_numbers.h"
+
 #include <algorithm>
 
 namespace zepa::bench {
@@ -14,10 +16,6 @@ namespace {
 constexpr double kLongestScanShots[kFiringSlots][2] = {
     {159, 0}, {198, 392}, {419, 244}, {249, 387}, {250, 101}, {337, 307}, {516, 212}, {109, 420}, {516, 137}, {516, 49},
 };
-
-constexpr int kTotalUnits = 8;  // two towers of four at the start; hits only move units across
-constexpr double kFloorY = 420;
-constexpr double kUnitHeight = 32;
 
 void StackTower(PlayerState& player, double column, int units) {
   player.topUnit = static_cast<int16_t>(units - 1);
@@ -58,12 +56,13 @@ int16_t MostPixelsAge() {
   return best;
 }
 
-void SetUpBusiestMatch(Program& p, MatchFrameState& frame, int computerUnits) {
+void SetUpBusiestMatch(Program& p, int computerUnits) {
   p.input.PlayerDevice[2] = ComputerDevice;
-  SetUpMatch(p.match, frame, p.input);
+  TakeControls(p.input, p.session.controls);
+  SetUpMatch(p.session);
   MatchState& m = p.match;
-  StackTower(m.Players[1], 30, kTotalUnits - computerUnits);
-  StackTower(m.Players[2], 540, computerUnits);
+  StackTower(m.Players[1], kPlayer1Column, kTotalUnits - computerUnits);
+  StackTower(m.Players[2], kPlayer2Column, computerUnits);
   for (int i = 0; i < kFiringSlots; ++i) {
     Shot& mine = m.Players[1].shots[i];
     mine = Shot{kLongestScanShots[i][0], kLongestScanShots[i][1], 0, kTrue};
@@ -82,20 +81,6 @@ void SetUpBusiestMatch(Program& p, MatchFrameState& frame, int computerUnits) {
     effect.x = 20 + 100 * (e % 6);
     effect.y = 40 + 75 * (e / 6);
   }
-}
-
-MatchSnapshot TakeSnapshot(const Program& p, const MatchFrameState& frame) {
-  MatchSnapshot s{p.match, frame, p.random, {}};
-  std::copy(std::begin(p.input.InputState[ComputerDevice]), std::end(p.input.InputState[ComputerDevice]),
-            std::begin(s.computerRow));
-  return s;
-}
-
-void Restore(Program& p, MatchFrameState& frame, const MatchSnapshot& s) {
-  p.match = s.match;
-  frame = s.frame;
-  p.random = s.random;
-  std::copy(std::begin(s.computerRow), std::end(s.computerRow), std::begin(p.input.InputState[ComputerDevice]));
 }
 
 }  // namespace zepa::bench

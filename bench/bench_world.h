@@ -28,17 +28,7 @@ int16_t MostPixelsAge();
 // The busiest match frame: the computer's tower with `computerUnits` units (7 or 1) and player
 // 1's with the rest of the 8, ten shots of each player in flight clear of the towers, every
 // spawnable effect active at MostPixelsAge, all of them wholly on the screen.
-void SetUpBusiestMatch(Program& program, MatchFrameState& frame, int computerUnits);
-
-// The state that a benchmark puts back before each frame, so that every frame it times is the
-// same frame.
-struct MatchSnapshot {
-  MatchState match;
-  MatchFrameState frame;
-  Random random;
-  int16_t computerRow[kControls];
-};
-MatchSnapshot TakeSnapshot(const Program& program, const MatchFrameState& frame);
-void Restore(Program& program, MatchFrameState& frame, const MatchSnapshot& snapshot);
+// The match session and the program's input tables agree, as they do after a frame's input step.
+void SetUpBusiestMatch(Program& program, int computerUnits);
 
 }  // namespace zepa::bench

@@ -100,8 +100,7 @@ std::vector<Copy> ScaledList() {
     list.push_back(Scaled(350 + 70 * i, lettersY[i], 64, 128, 294 + 21 * (n % 16), 21 * (n / 16), 21, 21));
   }
   BenchGame game;
-  MatchFrameState frame;
-  SetUpBusiestMatch(game.program, frame, 7);
+  SetUpBusiestMatch(game.program, 7);
   Random random;
   for (const Effect& stored : game.program.match.Effects) {
     if (stored.active != kTrue) continue;
@@ -124,8 +123,7 @@ std::vector<Copy> ScaledList() {
 std::vector<Copy> KeyedList() {
   std::vector<Copy> list;
   BenchGame game;
-  MatchFrameState frame;
-  SetUpBusiestMatch(game.program, frame, 7);
+  SetUpBusiestMatch(game.program, 7);
   for (int k = 1; k <= 2; ++k) {
     const PlayerState& player = game.program.match.Players[k];
     const int column = k == 1 ? 0 : 96;

@@ -57,35 +57,84 @@ void OptionFrame(benchmark::State& state) {
 }
 BENCHMARK(OptionFrame)->Name("frame/option")->Unit(benchmark::kMicrosecond);
 
-// The same frame every time: the snapshot is put back before each one (a copy of a few
+// The same frame every time: the session is put back before each one (a copy of a few
 // kilobytes, timed with the frame, far below its cost).
 void MatchFrame(benchmark::State& state) {
   BenchGame game;
   Program& p = game.program;
-  MatchFrameState frame;
-  SetUpBusiestMatch(p, frame, static_cast<int>(state.range(0)));
-  const MatchSnapshot snapshot = TakeSnapshot(p, frame);
+  SetUpBusiestMatch(p, static_cast<int>(state.range(0)));
+  const MatchSession saved = p.session;
   const NoAllocations none(state);
   for (auto _ : state) {
-    Restore(p, frame, snapshot);
-    if (!RunMatchFrame(p.match, frame, p.input, p.random, p.graphics, p.pacing, p.sound.Cues))
+    p.session = saved;
+    if (!RunMatchFrame(p.session, p.input, p.graphics, p.pacing, p.sound.Cues))
       state.SkipWithError("the busiest frame ended the match");
     benchmark::DoNotOptimize(p.graphics.BackBuffer().Pixels());
   }
 }
 BENCHMARK(MatchFrame)->Name("frame/match/computer_units")->Arg(7)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// What a rollback pays: saving the session, putting it back, and running the frames since again,
+// the rules and the whole picture of each (background included; nothing presented), from the
+// busiest frame on. Target: 8 frames well under 4 ms.
+void SessionSave(benchmark::State& state) {
+  BenchGame game;
+  SetUpBusiestMatch(game.program, 7);
+  const NoAllocations none(state);
+  for (auto _ : state) {
+    MatchSession saved = game.program.session;
+    benchmark::DoNotOptimize(saved);
+  }
+}
+BENCHMARK(SessionSave)->Name("session/save")->Unit(benchmark::kMicrosecond);
+
+void SessionRestore(benchmark::State& state) {
+  BenchGame game;
+  Program& p = game.program;
+  SetUpBusiestMatch(p, 7);
+  MatchSession saved = p.session;
+  const NoAllocations none(state);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(saved);
+    p.session = saved;
+    benchmark::DoNotOptimize(p.session);
+  }
+}
+BENCHMARK(SessionRestore)->Name("session/restore")->Unit(benchmark::kMicrosecond);
+
+void SessionRerun(benchmark::State& state) {
+  BenchGame game;
+  Program& p = game.program;
+  SetUpBusiestMatch(p, 7);
+  const MatchSession saved = p.session;
+  const int frames = static_cast<int>(state.range(0));
+  CueList cues;
+  const NoAllocations none(state);
+  for (auto _ : state) {
+    p.session = saved;
+    for (int f = 0; f < frames; ++f) {
+      cues.count = 0;
+      p.graphics.BlitBackground();
+      p.graphics.BlitBackgroundFast();
+      MatchStep step = MatchRules(p.session, cues);
+      if (step.outcome != MatchOutcome::kRunning) state.SkipWithError("the busiest frames ended the match");
+      DrawMatch(p.graphics, p.session.state, step.picture);
+    }
+    benchmark::DoNotOptimize(p.graphics.BackBuffer().Pixels());
+  }
+}
+BENCHMARK(SessionRerun)->Name("session/restore_and_rerun_frames")->Arg(8)->Unit(benchmark::kMicrosecond);
+
 // The computer's turn with ten of player 1's shots in flight and seven units to score.
 void ComputerTurn(benchmark::State& state) {
   BenchGame game;
   Program& p = game.program;
-  MatchFrameState frame;
-  SetUpBusiestMatch(p, frame, 7);
-  const MatchSnapshot snapshot = TakeSnapshot(p, frame);
+  SetUpBusiestMatch(p, 7);
+  const MatchSession saved = p.session;
   const NoAllocations none(state);
   for (auto _ : state) {
-    Restore(p, frame, snapshot);
-    ComputerStep(p.match, p.input.InputState[ComputerDevice], p.random, frame.AiReleaseCounter);
+    p.session = saved;
+    ComputerStep(p.match, p.session.controls.InputState[ComputerDevice], p.random, p.session.frame.AiReleaseCounter);
     benchmark::DoNotOptimize(p.match.ScanGrid);
   }
 }

@@ -58,6 +58,9 @@ awk -F, '
     frame("busiest match frame, computer on 7 units", "frame/match/computer_units/7", 1.0)
     frame("busiest match frame, computer on 1 unit", "frame/match/computer_units/1", 1.0)
     frame("computer turn: 10 shots, 7 units scanned", "threat_scan/step_10_shots_7_units", 0)
+    frame("match session: save", "session/save", 0)
+    frame("match session: restore", "session/restore", 0)
+    frame("restore and rerun 8 busiest frames", "session/restore_and_rerun_frames/8", 4.0)
     print ""
     printf "Primitives against SDL2 (same work)      ours us     SDL us  SDL/ours\n"
     pair("BlitKeyed 32x32", "blit_keyed_32x32", 1)

@@ -5,6 +5,7 @@
 #include "core/random.h"
 #include "game/frontend/front_end.h"
 #include "game/match/match.h"
+#include "game/match/match_session.h"
 #include "graphics/graphics.h"
 #include "input/input.h"
 #include "pacing/frame_pacing.h"
@@ -21,20 +22,23 @@ struct Program {
   // What the mode menu and the option screen work on.
   MenuTables Menus() { return {frontEnd, input, random, graphics, pacing, sound.Cues}; }
   // One match over the program's tables, as the mode menu starts it.
-  void PlayMatch() { RunMatch(match, input, random, graphics, pacing, sound.Cues); }
+  void PlayMatch() { RunMatch(session, input, graphics, pacing, sound.Cues); }
   // The front end with the real match; never returns.
   void RunFrontEnd() {
     zepa::RunFrontEnd(Menus(), [this] { PlayMatch(); });
   }
 
   Host& host;
-  Random random;
+  // The match's tables, its frame locals, its copy of the input rows and the game's one generator,
+  // as one value that a save copies whole.
+  MatchSession session;
+  Random& random = session.random;
+  MatchState& match = session.state;
   FramePacer pacing;
   Graphics graphics;
   Input input;
   Sound sound;
   FrontEndState frontEnd;
-  MatchState match;
 };
 
 }  // namespace zepa

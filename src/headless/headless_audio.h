@@ -13,6 +13,8 @@ namespace zepa {
 
 class HeadlessAudio final : public HostAudio {
  public:
+  void SwitchOff() override { switchedOff_ = true; }
+  bool SwitchedOff() const override { return switchedOff_; }
   bool PrepareMidi(std::string& problem) override;
   bool PlayMusic(const std::string& path, double gain, std::string& problem) override;
   void StopMusic() override;
@@ -36,6 +38,7 @@ class HeadlessAudio final : public HostAudio {
   void ClearPlayedEffects() { played_.clear(); }
 
  private:
+  bool switchedOff_ = false;
   std::string midiProblem_;
   std::string musicProblem_;
   std::string effectProblem_;

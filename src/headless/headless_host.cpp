@@ -51,6 +51,7 @@ void HeadlessHost::ReleaseDisplay() {
 }
 
 bool HeadlessHost::OpenAudioDevice(std::string& reason) {
+  if (audio_.SwitchedOff()) return true;
   Note("OpenAudioDevice");
   if (!audioAvailable_) reason = "no audio device";
   return audioAvailable_;

@@ -36,6 +36,7 @@ class HeadlessHost final : public Host {
   // --- What the caller controls ---
   HeadlessInput& Keys() { return input_; }
   HeadlessAudio& Sounds() { return audio_; }
+  const HeadlessAudio& Sounds() const { return audio_; }
   void SetTime(uint32_t ms) { now_ = ms; }
   // Every clock reading moves the clock on by this much, so that busy waits end.
   void SetClockStep(uint32_t ms) { clockStep_ = ms; }

@@ -187,4 +187,29 @@ void Input::ReadKeyboard() {
   }
 }
 
+void Input::Feed(StateHash& h) const {
+  for (const auto& row : InputState) {
+    for (const int16_t v : row) h.I16(v);
+  }
+  for (const int16_t v : PlayerDevice) h.I16(v);
+  h.I16(DeviceCount);
+  for (const auto& row : PreviousKeys) {
+    for (const int16_t v : row) h.I16(v);
+  }
+  h.I32(JoystickEvent);
+  for (const int16_t v : AxisPresent) h.I16(v);
+  // Only what the game copies from the last joystick read counts.
+  h.I32(JoystickState.x);
+  h.I32(JoystickState.y);
+  for (int b = 0; b < 3; ++b) h.Bytes(JoystickState.buttons[static_cast<size_t>(b)], 1);
+  for (const std::optional<JoystickDevice>& device : JoystickDevices) {
+    h.Bytes(device.has_value() ? 1 : 0, 1);
+    if (device) device->Feed(h);
+  }
+  // The joysticks known, in their order: a pad plugged in takes the entry after them.
+  h.I32(static_cast<int32_t>(attached_.size()));
+  for (const HostJoystick& joystick : attached_) h.I32(joystick.slot);
+  h.Bytes(started_ ? 1 : 0, 1);
+}
+
 }  // namespace zepa

@@ -8,6 +8,7 @@
 
 #include "input/joystick.h"
 #include "platform/host.h"
+#include "platform/state_hash.h"
 
 namespace zepa {
 
@@ -76,6 +77,9 @@ class Input {
 
   void FindAxes(JoystickDevice* device);
   void SetAxisRange(int16_t i);
+
+  // The table's checksum, as the replays record it: every field that changes what the game reads.
+  void Feed(StateHash& h) const;
 
  private:
   Host& host_;

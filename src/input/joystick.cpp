@@ -103,4 +103,15 @@ DeviceStatus JoystickDevice::Read(HostInput& host, JoystickRecord& state) {
   return DeviceStatus::kOk;
 }
 
+void JoystickDevice::Feed(StateHash& h) const {
+  h.I32(joystick_.slot);
+  h.I32(static_cast<int32_t>(joystick_.axisSlots.size()));
+  for (const int a : joystick_.axisSlots) h.I32(a);
+  h.Bytes(joystick_.dpadMovesStick ? 1 : 0, 1);
+  for (const AxisShape& a : axes_) zepa::Feed(h, a);
+  h.I32(eventId_);
+  h.Bytes(acquired_ ? 1 : 0, 1);
+  zepa::Feed(h, lastSeen_);
+}
+
 }  // namespace zepa

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/host_input.h"
+#include "platform/state_hash.h"
 
 namespace zepa {
 
@@ -16,7 +17,21 @@ struct AxisShape {
   int32_t saturation = 10000;
   int32_t min = 0;
   int32_t max = 65535;
+  bool operator==(const AxisShape&) const = default;
 };
+inline void Feed(StateHash& h, const AxisShape& a) {
+  h.I32(a.deadZone);
+  h.I32(a.saturation);
+  h.I32(a.min);
+  h.I32(a.max);
+}
+
+// A raw reading as the checksums see it: every axis, hat and button.
+inline void Feed(StateHash& h, const HostJoystickReading& r) {
+  for (const int32_t v : r.axes) h.I32(v);
+  for (const int32_t v : r.povs) h.I32(v);
+  for (const uint8_t v : r.buttons) h.Bytes(v, 1);
+}
 
 inline constexpr int32_t kAxisTravelUnits = 10000;
 
@@ -58,6 +73,11 @@ class JoystickDevice {
   DeviceStatus Read(HostInput& host, JoystickRecord& state);
 
   bool Acquired() const { return acquired_; }
+
+  // Everything that shapes what the joystick gives the game, for the input table's checksum: the
+  // axes it has and how they are set, the d-pad, its event, whether it is acquired, and the last
+  // good read, which a failed read hands on. Its product name only labels it.
+  void Feed(StateHash& h) const;
 
  private:
   HostJoystick joystick_;

@@ -12,6 +12,11 @@ class HostAudio {
  public:
   virtual ~HostAudio() = default;
 
+  // The player asked for no sound at all: from now on Host::OpenAudioDevice answers yes without
+  // touching any device, and nothing is played.
+  virtual void SwitchOff() = 0;
+  virtual bool SwitchedOff() const = 0;
+
   // Readies the synthesizer with the system's General MIDI soundfont. Needs no audio device.
   virtual bool PrepareMidi(std::string& problem) = 0;
   // Plays a MIDI file from its start, looping for ever, at the synthesizer gain `gain`

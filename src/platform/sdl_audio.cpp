@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/file_guard.h"
+#include "platform/midi_scan.h"
+#include "platform/wav_scan.h"
 
 namespace zepa {
 
@@ -17,6 +19,15 @@ constexpr std::string_view kSoundfontPackage = "timgm6mb-soundfont";
 constexpr int kMixerChannels = 16;
 constexpr int kPolyphony = 64;
 
+// The effects and the tune are summed at a quarter of their level, so that four effects' worth of
+// peaks fit in 16 bits, and the limiter brings the sum back up. Against the old mix, which clipped
+// in every busy minute, all of it is 3 dB down (kMixLoudness), which leaves the limiter little to
+// do (a dip of at most 3.3 dB, 0.5 % of a busy match); the balance of tune and effects is as it was.
+constexpr int kMixHeadroom = 4;
+constexpr double kMixLoudness = 0.71;
+constexpr double kMixCeiling = 0.84;  // -1.5 dBFS
+constexpr double kMixReleaseSeconds = 0.15;
+
 // Where Debian's General MIDI soundfonts put their standard names, most usual first.
 constexpr const char* kSoundfontPaths[] = {
     "/usr/share/sounds/sf2/default-GM.sf2",
@@ -25,28 +36,32 @@ constexpr const char* kSoundfontPaths[] = {
     "/usr/share/sounds/sf2/TimGM6mb.sf2",
 };
 
-bool Readable(const std::string& path) { return static_cast<bool>(OpenRegularFile(path).file); }
-
-// The tune and an effect are a few hundred kilobytes; anything far larger is not ours.
-constexpr uint64_t kMostSoundFileBytes = 16u << 20;
-
-// The soundfonts to try: SDL_mixer's own SDL_SOUNDFONTS list (paths split by ';' or ':') when it
-// is set, so a player can point every SDL game at one soundfont; else the standard places.
-std::vector<std::string> SoundfontCandidates(std::string& described) {
-  std::vector<std::string> paths;
+// The first readable General MIDI soundfont, or empty with `problem` saying what was looked at.
+// SDL_mixer's own SDL_SOUNDFONTS list (paths split by ';' or ':') comes first when it is set, so
+// a player can point every SDL game at one soundfont; each of its paths that failed is named, as
+// no package can mend it. Otherwise the standard places.
+std::string FindSoundfont(std::string& problem) {
   if (const char* list = std::getenv("SDL_SOUNDFONTS"); list != nullptr && *list != '\0') {
-    described = std::string("SDL_SOUNDFONTS=") + list;
+    std::string failed;
     std::string_view rest = list;
     while (!rest.empty()) {
       const std::size_t cut = rest.find_first_of(";:");
-      if (cut != 0) paths.emplace_back(rest.substr(0, cut));
+      if (cut != 0) {
+        const std::string path(rest.substr(0, cut));
+        const OpenedFile opened = OpenRegularFile(path);
+        if (opened.file) return path;
+        failed += (failed.empty() ? "" : ", ") + path + " (" + opened.reason + ")";
+      }
       rest = cut == std::string_view::npos ? std::string_view{} : rest.substr(cut + 1);
     }
-    return paths;
+    problem = "no General MIDI soundfont: SDL_SOUNDFONTS names " + (failed.empty() ? std::string("none") : failed);
+    return {};
   }
-  described = std::string(kSoundfontPaths[0]) + " or " + kSoundfontPaths[1];
-  for (const char* path : kSoundfontPaths) paths.emplace_back(path);
-  return paths;
+  for (const char* path : kSoundfontPaths)
+    if (OpenRegularFile(path).file) return path;
+  problem = std::string("no General MIDI soundfont at ") + kSoundfontPaths[0] + " or " + kSoundfontPaths[1] +
+            "; install " + std::string(kSoundfontPackage);
+  return {};
 }
 
 void QuietFluidSynth() {
@@ -57,6 +72,8 @@ void QuietFluidSynth() {
 
 }  // namespace
 
+SdlAudio::SdlAudio() : limiter_(kMixHeadroom * kMixLoudness, kMixCeiling, kMixReleaseSeconds, kSampleRate) {}
+
 SdlAudio::~SdlAudio() { Close(); }
 
 void SdlAudio::Close() {
@@ -65,14 +82,20 @@ void SdlAudio::Close() {
   for (auto& effect : effects_) effect.reset();
   synth_.reset();
   settings_.reset();
+  if (deviceOpen_) Mix_SetPostMix(nullptr, nullptr);
   if (deviceOpen_) Mix_CloseAudio();
   deviceOpen_ = false;
   if (audioInitialised_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   audioInitialised_ = false;
 }
 
+void SdlAudio::SwitchOff() {
+  Close();
+  switchedOff_ = true;
+}
+
 bool SdlAudio::OpenDevice(std::string& reason) {
-  if (deviceOpen_) return true;
+  if (deviceOpen_ || switchedOff_) return true;
   if (!audioInitialised_) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       reason = SDL_GetError();
@@ -88,25 +111,20 @@ bool SdlAudio::OpenDevice(std::string& reason) {
   }
   deviceOpen_ = true;
   Mix_AllocateChannels(kMixerChannels);
+  Mix_Volume(-1, MIX_MAX_VOLUME / kMixHeadroom);
+  Mix_SetPostMix(LimitMix, this);
   return true;
 }
 
 bool SdlAudio::PrepareMidi(std::string& problem) {
-  if (synth_) return true;
-  QuietFluidSynth();
-  std::string described;
-  const std::vector<std::string> candidates = SoundfontCandidates(described);
-  std::string soundfont;
-  for (const std::string& path : candidates) {
-    if (Readable(path)) {
-      soundfont = path;
-      break;
-    }
-  }
-  if (soundfont.empty()) {
-    problem = "no General MIDI soundfont at " + described + "; install " + std::string(kSoundfontPackage);
+  if (switchedOff_) {
+    problem = "sound is switched off";
     return false;
   }
+  if (synth_) return true;
+  QuietFluidSynth();
+  const std::string soundfont = FindSoundfont(problem);
+  if (soundfont.empty()) return false;
   settings_.reset(new_fluid_settings());
   if (settings_) {
     fluid_settings_t* s = settings_.get();
@@ -138,6 +156,10 @@ void SdlAudio::MixMusic(void* self, Uint8* stream, int bytes) {
   fluid_synth_write_s16(audio->synth_.get(), bytes / 4, stream, 0, 2, stream, 1, 2);
 }
 
+void SdlAudio::LimitMix(void* self, Uint8* stream, int bytes) {
+  static_cast<SdlAudio*>(self)->limiter_.Process(reinterpret_cast<int16_t*>(stream), bytes / 4);
+}
+
 bool SdlAudio::StartPlayer(const std::string& path, double gain, std::string& problem) {
   if (!synth_) {
     problem = "the MIDI synthesizer is not ready";
@@ -145,8 +167,15 @@ bool SdlAudio::StartPlayer(const std::string& path, double gain, std::string& pr
   }
   std::vector<uint8_t> bytes;
   std::string reason;
-  if (!ReadRegularFile(path, kMostSoundFileBytes, bytes, reason) || bytes.empty()) {
+  if (!ReadRegularFile(path, kMostMidiFileBytes, bytes, reason) || bytes.empty()) {
     problem = "cannot read " + path + (reason.empty() ? std::string() : ": " + reason);
+    return false;
+  }
+  // FluidSynth plays the tune inside the audio callback, holding the lock the game's effects wait
+  // for: a loop that takes no time, or a crowd of events, would freeze the game there.
+  MidiShape shape;
+  if (!ScanMidi(bytes, shape, reason)) {
+    problem = path + " is not a MIDI file this game can play: " + reason;
     return false;
   }
   fluid_synth_system_reset(synth_.get());
@@ -177,11 +206,11 @@ bool SdlAudio::StartPlayer(const std::string& path, double gain, std::string& pr
 
 bool SdlAudio::PlayMusic(const std::string& path, double gain, std::string& problem) {
   StopMusic();
-  if (!deviceOpen_) {
+  if (!deviceOpen_ || switchedOff_) {
     problem = "no audio device is open";
     return false;
   }
-  if (!StartPlayer(path, gain, problem)) return false;
+  if (!StartPlayer(path, gain / kMixHeadroom, problem)) return false;
   Mix_HookMusic(MixMusic, this);
   hooked_ = true;
   return true;
@@ -215,7 +244,13 @@ bool SdlAudio::LoadEffect(int slot, const std::string& path, std::string& proble
   }
   std::vector<uint8_t> bytes;
   std::string reason;
-  if (!ReadRegularFile(path, kMostSoundFileBytes, bytes, reason)) {
+  if (!ReadRegularFile(path, kMostEffectFileBytes, bytes, reason)) {
+    problem = "cannot load " + path + ": " + reason;
+    return false;
+  }
+  // The mixer decodes and converts the whole effect at once: its length is checked first.
+  WavShape shape;
+  if (!ScanWav(bytes, shape, reason)) {
     problem = "cannot load " + path + ": " + reason;
     return false;
   }

@@ -40,7 +40,9 @@
 namespace zepa {
 
 inline constexpr char kReplayMagic[8] = {'Z', 'E', 'P', 'A', 'R', 'E', 'P', 'L'};
-inline constexpr uint16_t kReplayFormatVersion = 1;
+// 2: the match checksum covers the frame locals and the landing mark, the input checksum the
+// joysticks' own state.
+inline constexpr uint16_t kReplayFormatVersion = 2;
 inline constexpr uint16_t kCheckpointIntervalFrames = 60;
 // A replay is held as its own bytes while it plays; ten minutes of play take well under 1 MB.
 inline constexpr size_t kReplayMaxBytes = 64u << 20;

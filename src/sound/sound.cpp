@@ -34,12 +34,16 @@ void Sound::InitMusic() {
 }
 
 void Sound::CheckSoundDevice() {
+  // The device is still asked for, switched off, so that a session records the same host calls
+  // whatever the player asked for and replays either way.
+  if (!Settings.music && !Settings.effects) host_.Audio().SwitchOff();
   std::string reason;
   if (host_.OpenAudioDevice(reason)) return;
   graphics_.ReleaseDisplay();
-  // Many players cannot read the game's own text, so the line says it in English too.
-  host_.WriteError("zepa: " + std::string(kSoundBusyMessage) + " The sound device could not be opened: " + reason);
-  host_.ShowMessageBox(kSoundBusyMessage, kAppTitle);
+  // Many players cannot read the game's own text, so the box and the line say it in English too.
+  host_.WriteError("zepa: " + std::string(kSoundBusyMessage) + " The sound device could not be opened: " + reason +
+                   "; --no-sound plays without sound.");
+  host_.ShowMessageBox(std::string(kSoundBusyMessage) + "\n" + std::string(kSoundBusyEnglish), kAppTitle);
   host_.EndProcess(1);
 }
 

@@ -16,6 +16,9 @@
 namespace zepa {
 
 inline constexpr std::string_view kSoundBusyMessage = "サウンドデバイスが使用中のため終了します";
+// Said under it in the box for players who cannot read it; the error stream adds SDL's reason.
+inline constexpr std::string_view kSoundBusyEnglish =
+    "The sound device could not be opened; --no-sound plays without sound.";
 
 // The effect file of each cue, found where the pictures are.
 inline constexpr std::array<std::string_view, kCueKinds> kEffectFiles = {
@@ -52,7 +55,8 @@ class Sound final : public FlipListener {
 
   // Prepares the synthesizer; never ends the program, and without a device nothing is lost.
   void InitMusic();
-  // Ends the process with a message when the sound device cannot be opened.
+  // Ends the process with a message when the sound device cannot be opened. With neither music nor
+  // effects asked for, the sound output is switched off instead and no device is looked at.
   void CheckSoundDevice();
   // Loads the effects and starts the tune named by MusicFileName looping; each missing piece is
   // said once on the error stream, and the game runs on without it.

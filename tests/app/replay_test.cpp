@@ -319,7 +319,7 @@ TEST(ReplayFile, RefusesWhatItCannotPlay) {
   const Case cases[] = {
       {"empty", {}, "empty file"},
       {"foreign", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0}, "not a Zepa replay"},
-      {"wrong format", with(8, 9), "replay format 9, this game reads format 1"},
+      {"wrong format", with(8, 9), "replay format 9, this game reads format 2"},
       {"another game version", with(11, '0'), "recorded by Zepa '0"},
       {"a version text with terminal escapes", escapes, "recorded by Zepa '?]0;owned??[2J', this is Zepa"},
       {"a table name changed", with(firstTable, 'X'), "unknown table 'Xnput'"},

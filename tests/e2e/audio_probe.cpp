@@ -5,6 +5,9 @@
 //   audio_probe find RAW WAV FROM_S TO_S     where the WAV's samples lie in the span: the best
 //                                            normalised cross-correlation (0..1) and its time
 //   audio_probe onset RAW                    when the first sound starts (status 1 while all silent)
+//   audio_probe clip RAW                     the sample frames at full scale on either side, the
+//                                            bursts they come in (10 ms apart or more), and the
+//                                            peak in dBFS: "clipped N bursts B peak P"
 // Times are seconds from the start of the file. A span beyond the end is cut to it.
 #include <algorithm>
 #include <cmath>
@@ -137,6 +140,28 @@ int Onset(int argc, char** argv) {
   return 0;
 }
 
+// A mix that clips sits at the 16-bit limits, where the mixer's saturating sum stops it.
+int Clip(int argc, char** argv) {
+  if (argc != 3) return 2;
+  const std::vector<char> b = ReadAll(argv[2]);
+  long clipped = 0, bursts = 0, lastClipped = -kWindow;
+  int peak = 0;
+  for (std::size_t frame = 0; 4 * frame + 3 < b.size(); ++frame) {
+    bool full = false;
+    for (int side = 0; side < 2; ++side) {
+      const int v = Sample(b, 4 * frame + 2 * static_cast<std::size_t>(side));
+      peak = std::max(peak, v < 0 ? -v : v);
+      full = full || v >= 32767 || v <= -32767;
+    }
+    if (!full) continue;
+    ++clipped;
+    if (static_cast<long>(frame) - lastClipped >= kWindow) ++bursts;
+    lastClipped = static_cast<long>(frame);
+  }
+  std::printf("clipped %ld bursts %ld peak %.2f\n", clipped, bursts, Db(peak / 32768.0));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,9 +175,10 @@ int main(int argc, char** argv) {
         argc, argv, [](double a, double b) { return std::min(a, b); }, 1e9);
   if (command == "find") status = Find(argc, argv);
   if (command == "onset") status = Onset(argc, argv);
+  if (command == "clip") status = Clip(argc, argv);
   if (status == 2)
     std::fprintf(stderr,
                  "usage: audio_probe level|quiet RAW FROM_S TO_S | audio_probe find RAW WAV FROM_S TO_S | audio_probe "
-                 "onset RAW\n");
+                 "onset RAW | audio_probe clip RAW\n");
   return status;
 }

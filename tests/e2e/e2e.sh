@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # One end-to-end case: the real game in its own X server, driven by xdotool, judged by
 # screenshots compared with the headless host's reference pictures and by its exit status.
-#   e2e.sh CASE GAME REFERENCE_FOLDER ARTIFACT_ROOT [CLOSE_TOOL [AUDIO_PROBE [X_ERROR_TOOL]]]
-# Cases: menu battle single option click alt_f4 close no_audio replay config, the sound cases
-# sound_menu sound_loop sound_shot sound_no_music sound_failures, which listen through SDL's
+#   e2e.sh CASE GAME REFERENCE_FOLDER ARTIFACT_ROOT [CLOSE_TOOL [AUDIO_PROBE [X_ERROR_TOOL [BUSY_MIX]]]]
+# Cases: menu battle single option click alt_f4 close no_audio no_audio_no_sound replay config, the sound cases
+# sound_menu sound_loop sound_shot sound_no_music sound_failures sound_busy_minute, which listen through SDL's
 # file-writing audio driver with AUDIO_PROBE (audio_probe.cpp), and icons no_display box_signals
 # x_lost x_error record.
 set -uo pipefail
@@ -17,6 +17,7 @@ artifact_root=$4
 close_tool=${5:-}
 probe=${6:-}
 x_error_tool=${7:-}
+busy_mix=${8:-}
 
 # Regions that do not depend on when a key was pressed. On the menus the words lie on the column
 # panel; the item under the cursor trembles, the others stand still.
@@ -194,13 +195,37 @@ case_no_audio() {
   done) &
   E2E_PIDS+=($!)
   e2e_answer_message_box 10
-  # The line on the error stream says it in English too, with SDL's reason.
-  grep -q "^zepa: サウンドデバイスが使用中のため終了します The sound device could not be opened: ." "$E2E_WORK/game.log" ||
+  # The line on the error stream says it in English too, with SDL's reason and the way out.
+  grep -q "^zepa: サウンドデバイスが使用中のため終了します The sound device could not be opened: ..*; --no-sound plays without sound" "$E2E_WORK/game.log" ||
     e2e_fail "no English line about the sound device: $(cat "$E2E_WORK/game.log")"
   [ "$(e2e_diff "$E2E_SHOT" "$refs/menu.ppm" "${menu_still_single[0]}")" -gt 1000 ] || e2e_fail "the menu was on the screen behind the message"
   e2e_expect_exit nonzero
   [ ! -e "$E2E_WORK/game-window" ] || e2e_fail "the game window appeared"
   [ -z "$(e2e_message_box)" ] || e2e_fail "the message box is still on the screen"
+}
+
+# A player who asked for no sound plays on a machine whose sound device cannot open: no check, no
+# box, nothing said; by the option and by the configuration file.
+case_no_audio_no_sound() {
+  local config=$E2E_WORK/config how
+  mkdir -p "$config/zepa"
+  printf 'sound = false\n' >"$config/zepa/zepa.conf"
+  e2e_start_x
+  for how in option file; do
+    if [ $how = option ]; then
+      e2e_start_game "$E2E_GAME" SDL_AUDIODRIVER=nonexistent -- --no-sound
+    else
+      e2e_start_game "$E2E_GAME" SDL_AUDIODRIVER=nonexistent XDG_CONFIG_HOME="$config"
+    fi
+    e2e_wait_window
+    xdotool mousemove 320 240
+    wait_for_menu
+    [ -z "$(e2e_message_box)" ] || e2e_fail "$how: a message box with no sound asked for"
+    ! grep -qi "sound\|music" "$E2E_WORK/game.log" || e2e_fail "$how: the game spoke of sound: $(cat "$E2E_WORK/game.log")"
+    xdotool click 1
+    e2e_expect_exit 0
+    e2e_log "$how: the menu without a sound device, and a clean end"
+  done
 }
 
 # A copy of the game in a folder of its own, so that a case can put its own files beside it; the
@@ -523,6 +548,23 @@ case_sound_no_music() {
   at_least "$level" -40 || e2e_fail "the cursor's step was not heard with --no-music"
 }
 
+# A busy minute of BATTLE with music (busy_mix.cpp: the game's own cues on the real sound output,
+# paced by it, the disk driver running far faster than real time) never reaches full scale: no
+# clipped frame, the peak at -1 dBFS or below.
+case_sound_busy_minute() {
+  [ -x "$probe" ] && [ -x "$busy_mix" ] || e2e_fail "no audio probe or busy-mix tool given"
+  local figures clipped bursts peak
+  SDL_DISKAUDIODELAY=1 "$busy_mix" "$E2E_GAME_DIR" 60 "$E2E_WORK/busy.raw" 2>"$E2E_WORK/busy.log" ||
+    e2e_fail "the busy minute did not run: $(cat "$E2E_WORK/busy.log")"
+  figures=$("$probe" clip "$E2E_WORK/busy.raw")
+  read -r _ clipped _ bursts _ peak <<<"$figures"
+  e2e_log "a busy minute: $(grep -E '^sfx_(shot|hit|drop|refused)' "$E2E_WORK/busy.log" | tr '\n' ' ')"
+  e2e_log "$(grep '^limiter' "$E2E_WORK/busy.log"); $clipped clipped frames in $bursts bursts, peak $peak dBFS"
+  [ "$(stat -c %s "$E2E_WORK/busy.raw")" -ge $((60 * 176400)) ] || e2e_fail "less than a minute was written"
+  [ "$clipped" -eq 0 ] || e2e_fail "the busy minute clipped: $clipped frames in $bursts bursts"
+  at_least -1 "$peak" || e2e_fail "the busy minute peaked at $peak dBFS, over -1"
+}
+
 # Each run: the game starts, shows the menu, says once what it lacks, and plays on.
 expect_runs_on_saying() {
   local what=$1 pattern=$2 lines
@@ -539,7 +581,7 @@ expect_runs_on_saying() {
 
 case_sound_failures() {
   sound_start SDL_SOUNDFONTS=/nonexistent/soundfont.sf2
-  expect_runs_on_saying "no soundfont" "no music: no General MIDI soundfont at SDL_SOUNDFONTS=/nonexistent/soundfont.sf2; install timgm6mb-soundfont"
+  expect_runs_on_saying "no soundfont" "no music: no General MIDI soundfont: SDL_SOUNDFONTS names /nonexistent/soundfont.sf2 (No such file or directory)$"
   # A copy of the game whose tune is damaged.
   local copy=$E2E_WORK/copy
   mkdir -p "$copy"
@@ -548,6 +590,34 @@ case_sound_failures() {
   e2e_start_game "$copy/zepa" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_WORK/audio2.raw"
   e2e_wait_window
   expect_runs_on_saying "a damaged tune" "no music: .*music002.Mid is not a MIDI file"
+  # Tunes that froze the game at its first effect, FluidSynth's player spinning in the audio
+  # callback: a valid header with one empty track, no tracks, and tempo 1 with notes in a loop.
+  local tune notes
+  notes=$(for _ in $(seq 1000); do printf '\\x60\\x90\\x3c\\x64'; done)
+  for tune in empty_track no_tracks tempo_1; do
+    case $tune in
+      empty_track) printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00\x04\x00\xff\x2f\x00' ;;
+      no_tracks) printf 'MThd\x00\x00\x00\x06\x00\x01\x00\x00\x00\x60' ;;
+      tempo_1) printf 'MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x0f\xab'
+        printf '\x00\xff\x51\x03\x00\x00\x01'"$notes"'\x00\xff\x2f\x00' ;;
+    esac >"$copy/music002.Mid"
+    e2e_start_game "$copy/zepa" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_WORK/audio-$tune.raw"
+    e2e_wait_window
+    xdotool mousemove 320 240
+    wait_for_menu
+    # The cursor's step is the first effect; the frames go on after it.
+    e2e_hold Down 0.05
+    e2e_wait_for "$tune: the cursor on BATTLE after its sound" "$refs/menu-battle.ppm" 5 20 "${menu_still_battle[@]}"
+    sleep 0.5
+    e2e_hold Up 0.05
+    wait_for_menu 5
+    [ "$(grep -c '^zepa: ' "$E2E_WORK/game.log")" -eq 1 ] &&
+      grep -q "^zepa: no music: .*music002.Mid is not a MIDI file this game can play: " "$E2E_WORK/game.log" ||
+      e2e_fail "$tune: not one line refusing the tune: $(cat "$E2E_WORK/game.log")"
+    e2e_log "$tune: $(grep '^zepa: ' "$E2E_WORK/game.log")"
+    kill "$E2E_GAME_PID"
+    wait "$E2E_GAME_PID" 2>/dev/null
+  done
 }
 
 E2E_GAME_DIR=$(dirname "$E2E_GAME")

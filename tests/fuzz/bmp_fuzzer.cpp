@@ -33,8 +33,8 @@ using namespace zepa;
 // Towers as tall as they get, units from above the screen to the floor, shots across the whole
 // flight, a full ammunition row, and effects of every age.
 void DrawMatch(Program& p) {
-  MatchFrameState frame;
-  SetUpMatch(p.match, frame, p.input);
+  TakeControls(p.input, p.session.controls);
+  SetUpMatch(p.session);
   for (int k = 1; k <= 2; ++k) {
     PlayerState& player = p.match.Players[k];
     player.topUnit = 6;

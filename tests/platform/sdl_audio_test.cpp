@@ -4,6 +4,7 @@
 // or a click; the committed effects load into the mixer.
 #include "platform/sdl_audio.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -15,12 +16,18 @@
 #include <string>
 #include <vector>
 
+#include "midi_fixtures.h"
 #include "support/test_support.h"
+#include "wav_fixtures.h"
 
 namespace zepa {
 namespace {
 
 namespace fs = std::filesystem;
+namespace midi = test::midi;
+namespace wav = test::wav;
+
+std::string Text(const midi::Bytes& b) { return {b.begin(), b.end()}; }
 
 const fs::path kAssets = fs::path(ZEPA_SOURCE_ROOT) / "assets";
 constexpr double kGain = 0.45;
@@ -52,16 +59,38 @@ class ScopedEnv {
 
 void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
-TEST(SdlAudioTest, WithoutASoundfontTheProblemNamesThePackage) {
-  ScopedEnv fonts("SDL_SOUNDFONTS", "/nonexistent/a.sf2;/nonexistent/b.sf3");
+// The player's own SDL_SOUNDFONTS names the paths that failed and why; no package would mend them.
+TEST(SdlAudioTest, WithoutTheNamedSoundfontsTheProblemNamesEachPath) {
+  test::TempFolder folder;
+  const std::string list = "/nonexistent/a.sf2;" + folder.Path().string();
+  ScopedEnv fonts("SDL_SOUNDFONTS", list);
   SdlAudio audio;
   std::string problem;
   EXPECT_FALSE(audio.PrepareMidi(problem));
-  EXPECT_NE(problem.find("no General MIDI soundfont"), std::string::npos) << problem;
-  EXPECT_NE(problem.find("/nonexistent/a.sf2"), std::string::npos) << problem;
-  EXPECT_NE(problem.find("timgm6mb-soundfont"), std::string::npos) << problem;
+  EXPECT_EQ(problem,
+            "no General MIDI soundfont: SDL_SOUNDFONTS names /nonexistent/a.sf2 (No such file or directory), " +
+                folder.Path().string() + " (not a regular file (a folder))");
   std::vector<int16_t> out;
   EXPECT_FALSE(audio.RenderMusic((kAssets / "music002.Mid").string(), kGain, 100, out, problem));
+}
+
+// --no-sound: the output is switched off, and then no device is opened, not even a broken one.
+TEST(SdlAudioTest, SwitchedOffItNeverStartsSdlAudio) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "nonexistent");
+  SdlAudio audio;
+  std::string reason;
+  EXPECT_FALSE(audio.OpenDevice(reason));
+  EXPECT_FALSE(reason.empty());
+  audio.Close();
+  ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  audio.SwitchOff();
+  reason.clear();
+  EXPECT_TRUE(audio.OpenDevice(reason)) << reason;
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  std::string problem;
+  EXPECT_FALSE(audio.LoadEffect(0, (kAssets / "sfx_hit.wav").string(), problem));
+  EXPECT_FALSE(audio.PlayMusic((kAssets / "music002.Mid").string(), kGain, problem));
+  audio.PlayEffect(0);
 }
 
 TEST(SdlAudioTest, ABrokenSoundfontIsRefused) {
@@ -88,6 +117,14 @@ TEST(SdlAudioTest, AFileThatIsNoPlayableMidiIsRefusedAtOnce) {
       {"text", std::string("this is not a MIDI file\n"), "is not a MIDI file"},
       {"a header only", real.substr(0, 14), "is not a MIDI file"},
       {"cut inside its first track", real.substr(0, 40), "is not a MIDI file"},
+      // Each of these froze the game in the audio callback: FluidSynth's looping player restarted
+      // for ever, or played every note in one buffer, with the audio lock held.
+      {"one empty track", Text(midi::Smf(0, 96, {midi::Track({})})), "plays no note"},
+      {"no tracks", Text(midi::Smf(1, 96, {})), "plays no note"},
+      {"400,000 note-ons at time 0", Text(midi::Smf(0, 96, {midi::Track(midi::Notes(400000, 0))})), "larger than"},
+      {"60,000 note-ons at time 0", Text(midi::Smf(0, 96, {midi::Track(midi::Notes(60000, 0))})), "loops every 0 s"},
+      {"tempo 1 with notes in a loop", Text(midi::Smf(0, 96, {midi::Track(midi::Tempo(1), midi::Notes(1000, 96))})),
+       "loops every 0.001 s"},
   };
   SdlAudio audio;
   std::string problem;
@@ -194,6 +231,38 @@ TEST(SdlAudioTest, TheCommittedEffectsLoadAndBrokenOnesAreRefused) {
   EXPECT_NE(problem.find("bad.wav"), std::string::npos) << problem;
   audio.PlayEffect(0);  // an emptied slot plays nothing
   EXPECT_FALSE(audio.LoadEffect(HostAudio::kEffectSlots, (kAssets / "sfx_hit.wav").string(), problem));
+}
+
+// The mixer decodes and converts a whole effect to 44.1 kHz stereo at once: a file that would
+// balloon is refused before it does, and one of the same formats that fits still loads.
+TEST(SdlAudioTest, EffectsThatWouldBalloonAreRefusedAndTheirFormatsStillLoad) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  SdlAudio audio;
+  std::string reason;
+  ASSERT_TRUE(audio.OpenDevice(reason)) << reason;
+  test::TempFolder folder;
+  const wav::Format ima{.tag = 0x11, .rate = 4000, .bits = 4, .blockAlign = 256};
+  const struct {
+    const char* what;
+    wav::Bytes bytes;
+    bool loads;
+  } cases[] = {
+      {"2 KB at 1 Hz (450 MB decoded)", wav::Wav({.rate = 1, .bits = 8}, 2000), false},
+      {"1 MB of 4 kHz IMA ADPCM (517 s)", wav::Wav(ima, 1u << 20), false},
+      {"5 KB of 4 kHz IMA ADPCM", wav::Wav(ima, 20 * 256), true},
+      {"2 s at 8 kHz", wav::Wav({.rate = 8000, .bits = 8}, 16000), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path path = folder.Path() / "effect.wav";
+    Write(path, std::string(c.bytes.begin(), c.bytes.end()));
+    std::string problem;
+    EXPECT_EQ(audio.LoadEffect(0, path.string(), problem), c.loads) << problem;
+    if (!c.loads) {
+      EXPECT_NE(problem.find("effect.wav: it lasts"), std::string::npos) << problem;
+    }
+    audio.PlayEffect(0);
+  }
 }
 
 // A FIFO (or any file that is no regular file) named like the tune, an effect or the soundfont

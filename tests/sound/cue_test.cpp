@@ -1,5 +1,6 @@
 // Which event posts which cue, and that a frame plays exactly the cues posted in it. Each case
-// does one thing on a fresh program and lists the effects the player hears from it, in order.
+// does one thing on a fresh program and lists the effects the player hears from it, in order, each
+// with the flip it is heard at: a cue heard a frame late fails as surely as a wrong one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,22 +19,46 @@ namespace {
 
 using test::HeadlessProgram;
 
-// A program with its pictures and effects loaded, the players on the two key sets.
+// A cue and the flip it is heard at, counting the case's flips from 1.
+using Heard = std::pair<int, int>;
+
+// A program with its pictures and effects loaded, the players on the two key sets. Every flip is
+// noted, so each effect played can be told the flip it came with.
 struct Fixture {
   Fixture() {
     hp.LoadSheets();
     p.input.PlayerDevice[1] = KeySet1;
     p.input.PlayerDevice[2] = KeySet2;
     p.sound.StartSound();
+    // A flip presents first and then plays its cues: what has been played by then came earlier.
+    hp.host.SetFrameHook([this](uint64_t frame) {
+      playedBeforeFlip.push_back(hp.host.Sounds().PlayedEffects().size());
+      if (onFrame) onFrame(frame);
+    });
   }
   void Hold(uint8_t key) { hp.host.Keys().SetKey(key, true); }
   InputRow& Row(int k) { return p.input.InputState[p.input.PlayerDevice[k]]; }
   // A match set up with both towers settled on the floor.
   void SettledMatch() {
-    SetUpMatch(p.match, frame, p.input);
+    TakeControls(p.input, p.session.controls);
+    SetUpMatch(p.session);
     for (int f = 0; f < 120; ++f) {
-      for (int k = 1; k <= 2; ++k) ControlsStep(p.match.Players[k], Row(k), frame.PreviousButton2[k], k, scratch);
+      for (int k = 1; k <= 2; ++k) {
+        ControlsStep(p.match.Players[k], Row(k), p.session.frame.PreviousButton2[k], k, scratch);
+      }
     }
+  }
+  // Everything heard so far, each effect with the flip it was played at.
+  std::vector<Heard> HeardByFlip() const {
+    const std::vector<int>& played = hp.host.Sounds().PlayedEffects();
+    std::vector<Heard> heard;
+    for (size_t i = 0; i < played.size(); ++i) {
+      int flip = 0;
+      while (flip < static_cast<int>(playedBeforeFlip.size()) && playedBeforeFlip[static_cast<size_t>(flip)] <= i)
+        ++flip;
+      heard.emplace_back(flip, played[i]);
+    }
+    return heard;
   }
   // Puts a shot of player k where it strikes the other tower's unit j in its next step.
   void AimAtUnit(int k, int j) {
@@ -42,18 +67,24 @@ struct Fixture {
   }
 
   // One frame of the match as the program runs it.
-  bool MatchFrame() { return RunMatchFrame(p.match, frame, p.input, p.random, p.graphics, p.pacing, p.sound.Cues); }
+  bool MatchFrame() { return RunMatchFrame(p.session, p.input, p.graphics, p.pacing, p.sound.Cues); }
 
   HeadlessProgram hp;
   Program& p = *hp.program;
-  MatchFrameState frame;
   CueList scratch;  // the settling steps are not part of the case
+  std::vector<size_t> playedBeforeFlip;
+  std::function<void(uint64_t)> onFrame;
+};
+
+struct CueAt {
+  int flip;
+  Cue cue;
 };
 
 struct CueCase {
   const char* event;
   std::function<void(Fixture&)> act;
-  std::vector<Cue> heard;
+  std::vector<CueAt> heard;
 };
 
 const MatchRunner kStandIn = [] {};
@@ -65,7 +96,7 @@ const CueCase kCases[] = {
        f.Hold(DIK_DOWN);
        ModeMenuFrame(f.p.Menus(), kStandIn);
      },
-     {Cue::kCursorStep}},
+     {{1, Cue::kCursorStep}}},
     {"the cursor held against the last item does not move",
      [](Fixture& f) {
        f.p.frontEnd.MenuCursor = 2;
@@ -79,48 +110,48 @@ const CueCase kCases[] = {
        f.Row(1)[Button2] = 0x80;
        ModeMenuPass(f.p.Menus(), KeySet1, kStandIn);
      },
-     {Cue::kChoice}},
+     {{1, Cue::kChoice}}},
     {"SINGLE is chosen: the curtain closes before the match",
      [](Fixture& f) {
        f.Row(1)[Button2] = 0x80;
        ModeMenuPass(f.p.Menus(), KeySet1, kStandIn);
      },
-     {Cue::kChoice, Cue::kCurtain}},
+     {{1, Cue::kChoice}, {1, Cue::kCurtain}}},
     {"OPTION is chosen: the panels swap in",
      [](Fixture& f) {
        f.p.frontEnd.MenuCursor = 2;
        f.Hold(DIK_SLASH);
-       f.hp.host.SetFrameHook([&f](uint64_t frame) {
+       f.onFrame = [&f](uint64_t frame) {
          if (frame == 1) f.hp.host.Keys().SetKey(DIK_SLASH, false);
          if (frame == 60) f.hp.host.QueueClose();  // on the option screen, after the 49 frames of the swap
-       });
+       };
        try {
          ModeMenuFrame(f.p.Menus(), kStandIn);
          ADD_FAILURE() << "the option screen closed by itself";
        } catch (const ProcessEnd&) {
        }
      },
-     {Cue::kChoice, Cue::kPanelSwap}},
+     {{1, Cue::kChoice}, {1, Cue::kPanelSwap}}},
     {"the option screen changes player 1's device",
      [](Fixture& f) {
        f.Row(1)[Button2] = 0x80;
        OptionScreenPass(f.p.frontEnd, f.p.input, f.p.graphics, f.p.pacing, f.p.sound.Cues, KeySet1);
      },
-     {Cue::kDeviceChange}},
+     {{1, Cue::kDeviceChange}}},
     {"OK on the option screen",
      [](Fixture& f) {
        f.p.frontEnd.MenuCursor = 2;
        f.Row(1)[Button2] = 0x80;
        OptionScreenPass(f.p.frontEnd, f.p.input, f.p.graphics, f.p.pacing, f.p.sound.Cues, KeySet1);
      },
-     {Cue::kChoice, Cue::kPanelSwap}},
+     {{1, Cue::kChoice}, {1, Cue::kPanelSwap}}},
     {"CANCEL on the option screen",
      [](Fixture& f) {
        f.p.frontEnd.MenuCursor = 3;
        f.Row(1)[Button2] = 0x80;
        OptionScreenPass(f.p.frontEnd, f.p.input, f.p.graphics, f.p.pacing, f.p.sound.Cues, KeySet1);
      },
-     {Cue::kChoice, Cue::kPanelSwap}},
+     {{1, Cue::kChoice}, {1, Cue::kPanelSwap}}},
     {"a match frame where nothing is pressed",
      [](Fixture& f) {
        f.SettledMatch();
@@ -133,7 +164,7 @@ const CueCase kCases[] = {
        f.Hold(DIK_SLASH);
        f.MatchFrame();
      },
-     {Cue::kShotPlayer1}},
+     {{1, Cue::kShotPlayer1}}},
     {"both players fire in one frame: one cue each",
      [](Fixture& f) {
        f.SettledMatch();
@@ -141,14 +172,14 @@ const CueCase kCases[] = {
        f.Hold(DIK_X);
        f.MatchFrame();
      },
-     {Cue::kShotPlayer1, Cue::kShotPlayer2}},
+     {{1, Cue::kShotPlayer1}, {1, Cue::kShotPlayer2}}},
     {"fire held down fires once",
      [](Fixture& f) {
        f.SettledMatch();
        f.Hold(DIK_X);
        for (int i = 0; i < 5; ++i) f.MatchFrame();
      },
-     {Cue::kShotPlayer2}},
+     {{1, Cue::kShotPlayer2}}},
     {"fire pressed without ammunition",
      [](Fixture& f) {
        f.SettledMatch();
@@ -156,21 +187,35 @@ const CueCase kCases[] = {
        f.Hold(DIK_SLASH);
        f.MatchFrame();
      },
-     {Cue::kShotRefused}},
+     {{1, Cue::kShotRefused}}},
+    {"fire pressed with ammunition left but every shot slot in flight",
+     [](Fixture& f) {
+       f.SettledMatch();
+       PlayerState& player = f.p.match.Players[1];
+       ASSERT_GT(player.ammo, 0);
+       // Clear of both hit zones and both edges for this frame.
+       for (int i = 0; i < kFiringSlots; ++i) player.shots[i] = Shot{200.0 + 10 * i, 100, 0, kTrue};
+       f.Hold(DIK_SLASH);
+       f.MatchFrame();
+       EXPECT_EQ(player.ammo, 5) << "a refused shot costs nothing";
+     },
+     {{1, Cue::kShotRefused}}},
     {"a hit: heard at once, while the won unit is still in the air",
      [](Fixture& f) {
        f.SettledMatch();
        f.AimAtUnit(1, 0);
        f.MatchFrame();
      },
-     {Cue::kHit}},
+     {{1, Cue::kHit}}},
     {"the won unit falls in and lands on the shooter's tower",
      [](Fixture& f) {
        f.SettledMatch();
        f.AimAtUnit(1, 0);
        for (int i = 0; i < 300; ++i) f.MatchFrame();
      },
-     {Cue::kHit, Cue::kUnitDrop}},
+     // Frame 2 puts it under the ceiling, then 15 frames gather speed and about 90 fall at 3 a frame
+     // to the top of the tower at y 292; AWonUnitIsHeardWhenItLands ties it to the resting frame.
+     {{1, Cue::kHit}, {107, Cue::kUnitDrop}}},
     {"player 1 takes the last unit: the left tower's jingle",
      [](Fixture& f) {
        f.SettledMatch();
@@ -179,7 +224,7 @@ const CueCase kCases[] = {
        EXPECT_FALSE(f.MatchFrame());
        f.p.graphics.FlipFrame();  // the menu's next frame
      },
-     {Cue::kHit, Cue::kLeftTowerWins}},
+     {{1, Cue::kHit}, {1, Cue::kLeftTowerWins}}},
     {"player 2 takes the last unit: the right tower's jingle",
      [](Fixture& f) {
        f.SettledMatch();
@@ -188,7 +233,7 @@ const CueCase kCases[] = {
        EXPECT_FALSE(f.MatchFrame());
        f.p.graphics.FlipFrame();
      },
-     {Cue::kHit, Cue::kRightTowerWins}},
+     {{1, Cue::kHit}, {1, Cue::kRightTowerWins}}},
     {"the computer takes the last unit: its own jingle",
      [](Fixture& f) {
        f.p.input.PlayerDevice[2] = ComputerDevice;
@@ -198,7 +243,7 @@ const CueCase kCases[] = {
        EXPECT_FALSE(f.MatchFrame());
        f.p.graphics.FlipFrame();
      },
-     {Cue::kHit, Cue::kComputerWins}},
+     {{1, Cue::kHit}, {1, Cue::kComputerWins}}},
 };
 
 std::vector<int> Slots(const std::vector<Cue>& cues) {
@@ -207,13 +252,15 @@ std::vector<int> Slots(const std::vector<Cue>& cues) {
   return slots;
 }
 
-TEST(CueTest, EachEventIsHeardAsItsCue) {
+TEST(CueTest, EachEventIsHeardAsItsCueAtItsFrame) {
   for (const CueCase& c : kCases) {
     SCOPED_TRACE(c.event);
     Fixture f;
     c.act(f);
     f.p.graphics.FlipFrame();  // whatever a step posted is heard at the next flip
-    EXPECT_EQ(f.hp.host.Sounds().PlayedEffects(), Slots(c.heard));
+    std::vector<Heard> expected;
+    for (const CueAt& at : c.heard) expected.emplace_back(at.flip, static_cast<int>(at.cue));
+    EXPECT_EQ(f.HeardByFlip(), expected) << "pairs of (flip, effect slot)";
   }
 }
 
@@ -225,16 +272,19 @@ TEST(CueTest, AWonUnitIsHeardWhenItLands) {
   f.SettledMatch();
   PlayerState& shooter = f.p.match.Players[1];
   f.AimAtUnit(1, 0);
+  // The frame in which the won unit first rests on the one below it, read from the tables.
+  int restedAt = 0;
   int landedAt = 0;
   for (int frame = 1; frame <= 300 && landedAt == 0; ++frame) {
     f.MatchFrame();
-    const std::vector<int>& heard = f.hp.host.Sounds().PlayedEffects();
-    if (std::find(heard.begin(), heard.end(), static_cast<int>(Cue::kUnitDrop)) != heard.end()) landedAt = frame;
+    const int top = shooter.topUnit;
+    if (restedAt == 0 && top == 4 && shooter.units[top].y == shooter.units[top - 1].y - 32) restedAt = frame;
+    for (const Heard& heard : f.HeardByFlip()) {
+      if (heard.second == static_cast<int>(Cue::kUnitDrop)) landedAt = heard.first;
+    }
   }
-  ASSERT_GT(landedAt, 20) << "heard long before it could have fallen";
-  const int top = shooter.topUnit;
-  EXPECT_EQ(top, 4);
-  EXPECT_DOUBLE_EQ(shooter.units[top].y, shooter.units[top - 1].y - 32) << "heard before it rested on the tower";
+  ASSERT_GT(restedAt, 20) << "rested long before it could have fallen";
+  EXPECT_EQ(landedAt, restedAt) << "the landing is heard with the frame that shows it";
   EXPECT_EQ(shooter.landing, 0);
 
   // Two units won one after the other, and a hit under them while both are in the air.

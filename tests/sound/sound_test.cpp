@@ -76,11 +76,16 @@ TEST(SoundTest, ABusySoundDeviceEndsTheProgramWithItsMessageBeforeTheDisplayIsTa
     status = end.status;
   }
   EXPECT_NE(status, 0);
+  // The fixed text, and under it one English line saying what happened and how to play on.
   ASSERT_EQ(hp.host.MessageBoxes().size(), 1u);
-  EXPECT_EQ(hp.host.MessageBoxes()[0], "Zepa: サウンドデバイスが使用中のため終了します");
+  EXPECT_EQ(hp.host.MessageBoxes()[0],
+            "Zepa: サウンドデバイスが使用中のため終了します\n"
+            "The sound device could not be opened; --no-sound plays without sound.");
   ASSERT_EQ(hp.host.Errors().size(), 1u);
   EXPECT_EQ(hp.host.Errors()[0],
-            "zepa: サウンドデバイスが使用中のため終了します The sound device could not be opened: no audio device");
+            "zepa: サウンドデバイスが使用中のため終了します The sound device could not be opened: no audio device; "
+            "--no-sound "
+            "plays without sound.");
   EXPECT_FALSE(Called(hp.host, "OpenDisplay"));
   EXPECT_FALSE(Called(hp.host, "ShowMainWindow"));
   EXPECT_FALSE(Called(hp.host, "ReleaseDisplay"));
@@ -88,6 +93,32 @@ TEST(SoundTest, ABusySoundDeviceEndsTheProgramWithItsMessageBeforeTheDisplayIsTa
   EXPECT_EQ(hp.host.Calls().back(), "EndProcess 1");
   EXPECT_TRUE(hp.program->sound.Performance.initialised);  // the engine was prepared first
   EXPECT_FALSE(hp.host.Sounds().MusicPlaying());
+}
+
+// --no-sound (or "sound = false"): no device is looked at, so a machine without one plays; with only
+// the music off the effects still need the device, and its check stays.
+TEST(SoundTest, WithNoSoundAskedForAMachineWithoutADevicePlaysWithoutTheCheck) {
+  struct Case {
+    SoundSettings settings;
+    bool plays;
+  };
+  for (const Case c : {Case{{false, false}, true}, Case{{false, true}, false}, Case{{true, true}, false}}) {
+    SCOPED_TRACE(testing::Message() << "music " << c.settings.music << " effects " << c.settings.effects);
+    HeadlessProgram hp;
+    hp.host.SetAudioAvailable(false);
+    hp.program->sound.Settings = c.settings;
+    hp.host.Keys().SetKey(DIK_DOWN, true);
+    RunFrames(hp, 60);
+    EXPECT_EQ(hp.host.PresentedFrames(), c.plays ? 60u : 0u);
+    EXPECT_EQ(hp.host.MessageBoxes().empty(), c.plays);
+    EXPECT_EQ(Called(hp.host, "OpenAudioDevice"), !c.plays);
+    EXPECT_EQ(hp.host.Sounds().SwitchedOff(), c.plays);
+    if (!c.plays) continue;
+    EXPECT_TRUE(hp.host.Errors().empty());
+    EXPECT_EQ(hp.host.Sounds().MusicStarts(), 0);
+    EXPECT_TRUE(hp.host.Sounds().PlayedEffects().empty());
+    for (int e = 0; e < kCueKinds; ++e) EXPECT_FALSE(hp.host.Sounds().EffectLoaded(e)) << e;
+  }
 }
 
 TEST(SoundTest, StoppingTheMusicWithNoneStartedMakesNoCall) {

@@ -12,22 +12,16 @@
 #include <cmath>
 #include <sstream>
 
+#include "game/match/match_numbers.h"
+
 namespace zepa::soak {
 
 namespace {
 
-constexpr int kTotalUnits = 8;
-constexpr int kMaxTopUnit = 6;  // seven units
-constexpr double kColumn[3] = {0, 30, 540};
-constexpr double kFloorY = 420;
-constexpr double kNewUnitY = -32;
-constexpr double kFastestRise = -5;
-constexpr double kFastestFall = 3;
-constexpr double kShotTopSpeed = 3;
-constexpr double kShotAcceleration = 0.1;
-constexpr int16_t kMoveCooldownMax = 10;
-constexpr int16_t kEffectLifetime = 50;
-constexpr int kSpawnedEffects = 30;  // entry 30 is never filled
+constexpr int kMaxTopUnit = kMostUnits - 1;
+constexpr double kColumn[3] = {0, kPlayer1Column, kPlayer2Column};
+constexpr int16_t kMoveCooldownMax = kMoveCooldown;
+constexpr int kSpawnedEffects = kSpawnSlots;  // entry 30 is never filled
 constexpr int16_t kMenuCooldownMax = 20;
 constexpr int16_t kScrollPeriod = 720;
 
@@ -75,7 +69,9 @@ double NextX(int k, const Shot& shot) {
 }
 
 // Dropped at the edge and still inside the hit zone in the same move.
-bool DropAndHitPossible(int k, double x) { return k == 1 ? x > 600 && x < 614 : x < 20 && x + 32 > 30; }
+bool DropAndHitPossible(int k, double x) {
+  return k == 1 ? x > kPlayer1DropX && x < kPlayer1HitTo : x < kPlayer2DropX && x + kShotWidth > kPlayer2HitFrom;
+}
 
 // Shots of player k that were in flight at the previous frame and are gone now from a place
 // where they may have been dropped and have hit at once.
@@ -177,7 +173,7 @@ void FrameChecker::CheckMatch(const Program& program, bool newMatch) {
     SOAK_REQUIRE(p.moveCooldown >= 0 && p.moveCooldown <= kMoveCooldownMax,
                  "player " << k << "'s moveCooldown is " << p.moveCooldown);
     SOAK_REQUIRE(Finite(p.thrust) && p.thrust <= 5.0, "player " << k << "'s thrust is " << p.thrust);
-    SOAK_REQUIRE(p.shotWidth == 32 && p.shotHeight == 29 && p.spriteY == 64,
+    SOAK_REQUIRE(p.shotWidth == kShotWidth && p.shotHeight == kShotHeight && p.spriteY == kSpriteY,
                  "player " << k << "'s shot size or sprite row changed");
     for (int j = 0; j <= p.topUnit; ++j) {
       const Unit& u = p.units[j];
@@ -198,7 +194,7 @@ void FrameChecker::CheckMatch(const Program& program, bool newMatch) {
       SOAK_REQUIRE(Finite(s.x) && Finite(s.y) && Finite(s.vx),
                    "player " << k << "'s shot " << i << " is not a number: x " << s.x << " y " << s.y);
       SOAK_REQUIRE(s.vx > 0 && s.vx <= kShotTopSpeed, "player " << k << "'s shot " << i << " flies at " << s.vx);
-      SOAK_REQUIRE(k == 1 ? s.x > 94 && s.x <= 600 : s.x < 520 && s.x >= 20,
+      SOAK_REQUIRE(k == 1 ? s.x > kPlayer1ShotX && s.x <= kPlayer1DropX : s.x < kPlayer2ShotX && s.x >= kPlayer2DropX,
                    "player " << k << "'s shot " << i << " is in flight at x " << s.x);
       SOAK_REQUIRE(s.y >= kNewUnitY && s.y <= kFloorY, "player " << k << "'s shot " << i << " flies at y " << s.y);
     }

@@ -7,7 +7,7 @@
 // matches played, and stops at the first broken rule with a message that says which.
 //
 //   zepa_simulate [--match-frames N] [--seconds T] [--seed S] [--assets DIR] [--progress T]
-//   zepa_simulate --verify FILE [--assets DIR]
+//   zepa_simulate --verify FILE [--assets DIR] [--frame-hashes OUT]
 //
 //   --match-frames N  stop once N match frames have been checked (default 1000000; 0: no limit)
 //   --seconds T       stop after T seconds of wall time as well (default: no limit)
@@ -19,6 +19,13 @@
 //   --verify FILE     instead of a soak: replay a recorded session (zepa --record FILE) headless as
 //                     fast as it goes and stop at the first checkpoint whose tables differ, naming
 //                     the frame and the table; a file cut short verifies as far as it goes
+//   --rewrite-checkpoints FILE
+//                     instead of a soak: write the checkpoints of a recorded session again from
+//                     its recorded input, in place, with the current format version; for when what
+//                     the checksums cover changes (see tests/replays/README.md)
+//   --frame-hashes OUT with --verify: write one line per presented frame to OUT, its number, a
+//                     hash of its pixels and the effects heard so far, so that two builds can be
+//                     shown to present the same session alike (diff the two files)
 //
 // CI runs it through ctest with a bounded budget, in the normal and the sanitizer builds. For a
 // long run by hand, for example four hours on a fresh seed in the sanitizer build:
@@ -48,6 +55,7 @@
 #include "app/program.h"
 #include "app/replay_game.h"
 #include "app/state_checksum.h"
+#include "checkpoint_rewrite.h"
 #include "core/platform_error.h"
 #include "driver.h"
 #include "headless/headless_host.h"
@@ -70,6 +78,8 @@ struct Options {
   std::string assets = ZEPA_SIMULATE_ASSETS;
   double progress = 60;
   std::string verify;
+  std::string frameHashes;
+  std::string rewrite;
 };
 
 bool ParseNumber(std::string_view text, double& value) {
@@ -89,6 +99,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.assets = std::string(value);
     } else if (name == "--verify") {
       options.verify = std::string(value);
+    } else if (name == "--rewrite-checkpoints") {
+      options.rewrite = std::string(value);
+    } else if (name == "--frame-hashes") {
+      options.frameHashes = std::string(value);
     } else if (name == "--seed" && value == "random") {
       // A fresh seed each run: ctest's soak walks a new path every time and prints the seed.
       options.seed = std::random_device{}() ^ static_cast<uint64_t>(Clock::now().time_since_epoch().count());
@@ -238,9 +252,32 @@ int Verify(const Options& options) {
     std::fprintf(stderr, "zepa_simulate: %s\n", error.c_str());
     return 1;
   }
+  std::FILE* hashes = nullptr;
+  if (!options.frameHashes.empty()) {
+    hashes = std::fopen(options.frameHashes.c_str(), "w");
+    if (hashes == nullptr) {
+      std::fprintf(stderr, "zepa_simulate: cannot write %s\n", options.frameHashes.c_str());
+      return 1;
+    }
+  }
+  ReplayFrameHook hook;
+  if (hashes != nullptr) {
+    hook = [hashes](uint64_t frame, const HeadlessHost& host) {
+      uint64_t hash = 0xCBF29CE484222325u;
+      for (const uint16_t pixel : host.LastFrame()) hash = (hash ^ pixel) * 0x100000001B3u;
+      // The effects heard up to the flip before this one, in order.
+      uint64_t heardHash = 0xCBF29CE484222325u;
+      for (const int slot : host.Sounds().PlayedEffects())
+        heardHash = (heardHash ^ static_cast<uint64_t>(slot)) * 0x100000001B3u;
+      std::fprintf(hashes, "%llu %016llx %zu %016llx\n", static_cast<unsigned long long>(frame),
+                   static_cast<unsigned long long>(hash), host.Sounds().PlayedEffects().size(),
+                   static_cast<unsigned long long>(heardHash));
+    };
+  }
   const auto start = Clock::now();
   ProgramGame game;
-  const ReplayCheck check = CheckReplay(replay, game, options.assets);
+  const ReplayCheck check = CheckReplay(replay, game, options.assets, hook);
+  if (hashes != nullptr) std::fclose(hashes);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (!check.Passed()) {
     std::fprintf(stderr, "zepa_simulate: %s: out of step at %s\n", options.verify.c_str(),
@@ -260,6 +297,19 @@ int Verify(const Options& options) {
   return 0;
 }
 
+int Rewrite(const Options& options) {
+  CheckpointRewrite result;
+  std::string error;
+  if (!RewriteCheckpoints(options.rewrite, options.assets, result, error)) {
+    std::fprintf(stderr, "zepa_simulate: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("zepa_simulate: %s: %llu frames, %llu checkpoints written again, %llu of them changed\n",
+              options.rewrite.c_str(), static_cast<unsigned long long>(result.frames),
+              static_cast<unsigned long long>(result.checkpoints), static_cast<unsigned long long>(result.changed));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -267,10 +317,12 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: zepa_simulate [--match-frames N] [--seconds T] [--seed S] [--assets DIR] [--progress T]\n"
-                 "       zepa_simulate --verify FILE [--assets DIR]\n");
+                 "       zepa_simulate --verify FILE [--assets DIR] [--frame-hashes OUT]\n"
+                 "       zepa_simulate --rewrite-checkpoints FILE [--assets DIR]\n");
     return 2;
   }
   if (!options.verify.empty()) return Verify(options);
+  if (!options.rewrite.empty()) return Rewrite(options);
   Soak soak(options);
   return soak.Run();
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/state_hash.h"
+
 namespace zepa {
 
 class FramePacer;
@@ -29,7 +31,20 @@ struct FrontEndState {
   // The device choices being edited on the option screen.
   int16_t PendingDevice1 = 0;
   int16_t PendingDevice2 = 0;
+  bool operator==(const FrontEndState&) const = default;
 };
+// The table's checksum, as the replays record it: every field, the labels by their text.
+inline void Feed(StateHash& h, const FrontEndState& fe) {
+  h.I16(fe.MenuCursor);
+  h.I16(fe.MoveCooldown);
+  h.I16(fe.ChoiceCooldown);
+  h.I16(fe.ScrollPhase);
+  for (const double v : fe.TitleAngle) h.F64(v);
+  for (const double v : fe.TitleLift) h.F64(v);
+  for (const std::string_view name : fe.DeviceName) h.Text(name);
+  h.I16(fe.PendingDevice1);
+  h.I16(fe.PendingDevice2);
+}
 
 // What the mode menu and the option screen use: their own state, the input table (read, and
 // PlayerDevice written by "OK"), the shared random sequence (the trembling words), the picture and

@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "core/random.h"
+#include "game/match/match_numbers.h"
 #include "game/match/match_steps.h"
 #include "graphics/graphics.h"
 
 namespace zepa {
 
 namespace {
-constexpr int kUnitWidth = 64;
-constexpr int kUnitHeight = 32;
+constexpr int kUnitSpriteHeight = static_cast<int>(kUnitHeight);
 constexpr int kBaseSpriteY = 160;
 constexpr int kBaseHeight = 47;  // reaches 15 rows below the unit's box
 constexpr int kMarkerSpriteY = 0;
@@ -31,10 +31,11 @@ void DrawTower(Graphics& g, Random& random, const PlayerState& player, int k) {
               kBaseHeight);
   for (int b = 1; b <= player.topUnit; ++b) {
     g.BlitKeyed(Floor(player.units[b].x), Floor(player.units[b].y), kCharacterSheet, column, player.spriteY, kUnitWidth,
-                kUnitHeight);
+                kUnitSpriteHeight);
   }
   const Unit& selected = player.units[static_cast<int>(player.selected)];
-  g.BlitKeyed(Floor(selected.x), Floor(selected.y), kCharacterSheet, column, kMarkerSpriteY, kUnitWidth, kUnitHeight);
+  g.BlitKeyed(Floor(selected.x), Floor(selected.y), kCharacterSheet, column, kMarkerSpriteY, kUnitWidth,
+              kUnitSpriteHeight);
 
   for (int i = 0; i < kFiringSlots; ++i) {
     const Shot& shot = player.shots[i];
@@ -45,9 +46,9 @@ void DrawTower(Graphics& g, Random& random, const PlayerState& player, int k) {
                 player.spriteY, kShotSize, kShotSize);
   }
 
-  // Icons past the 19th lie wholly off the screen; a huge stock would also push their x past 16 bits.
-  constexpr int kMostIconsOnScreen = 19;
-  const int icons = std::min<int>(player.ammo, kMostIconsOnScreen);
+  // The rail has a place for every icon a player can hold but the one a shot dropped and scoring at
+  // once brings; that one, and any beyond, would hang past the rail's inner end.
+  const int icons = std::min<int>(player.ammo, kAmmoRailPlaces);
   for (int d = 1; d <= icons; ++d) {
     const int x = k == 1 ? kAmmoSpacing * d - 22 : 640 - kAmmoSpacing * d;
     g.BlitKeyed(x, kAmmoRowY, kCharacterSheet, shotColumn, player.spriteY, kShotSize, kShotSize);

@@ -3,14 +3,13 @@
 #include <cmath>
 
 #include "core/random.h"
+#include "game/match/match_numbers.h"
 #include "game/match/match_steps.h"
 #include "graphics/graphics.h"
 
 namespace zepa {
 
 namespace {
-constexpr int kSpawnSlots = 30;  // entry 30 is aged and drawn but never filled, deliberately
-constexpr int16_t kLifetime = 50;
 constexpr int kParticleCell = 16;
 constexpr int kParticleSheetX = 256;
 }  // namespace
@@ -43,11 +42,23 @@ Particle EffectParticle(const Effect& effect, int b, double r1, double r2, doubl
   return particle;
 }
 
-void UpdateEffects(Graphics& graphics, Random& random, Effect (&effects)[kEffectSlots]) {
-  for (Effect& effect : effects) {
+uint32_t AgeEffects(Effect (&effects)[kEffectSlots]) {
+  static_assert(kEffectSlots <= 32, "one bit per effect");
+  uint32_t shown = 0;
+  for (int e = 0; e < kEffectSlots; ++e) {
+    Effect& effect = effects[e];
     if (effect.active != kTrue) continue;
     ++effect.age;
-    if (effect.age == kLifetime) effect.active = kFalse;  // still drawn this once
+    if (effect.age == kEffectLifetime) effect.active = kFalse;  // still drawn this once
+    shown |= 1u << e;
+  }
+  return shown;
+}
+
+void DrawEffects(Graphics& graphics, Random& random, const Effect (&effects)[kEffectSlots], uint32_t shown) {
+  for (int e = 0; e < kEffectSlots; ++e) {
+    if ((shown >> e & 1u) == 0) continue;
+    const Effect& effect = effects[e];
     const int count = ParticleCount(effect.age);
     for (int b = 0; b < count; ++b) {
       const double r1 = random.Next();
@@ -59,6 +70,10 @@ void UpdateEffects(Graphics& graphics, Random& random, Effect (&effects)[kEffect
                                particle.sourceY, kParticleCell, kParticleCell);
     }
   }
+}
+
+void UpdateEffects(Graphics& graphics, Random& random, Effect (&effects)[kEffectSlots]) {
+  DrawEffects(graphics, random, effects, AgeEffects(effects));
 }
 
 }  // namespace zepa

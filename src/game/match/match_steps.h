@@ -5,20 +5,52 @@
 #include <cstdint>
 
 #include "game/match/match.h"
+#include "game/match/match_session.h"
 #include "input/input.h"
 #include "sound/cues.h"
 
 namespace zepa {
 
 // Both towers, the shots, the selections, ammunition and effects 0..20 as a new match has them.
-// `input` gives the buttons already held.
-void SetUpMatch(MatchState& match, MatchFrameState& frame, const Input& input);
+// The session's controls give the buttons already held.
+void SetUpMatch(MatchSession& session);
 
-// One frame of the match; false when a hit has ended the match, in which case the frame is left
-// unfinished: nothing is drawn, flipped or waited for.
-// The frame's sounds are posted into `cues`.
-bool RunMatchFrame(MatchState& match, MatchFrameState& frame, Input& input, Random& random, Graphics& graphics,
-                   FramePacer& pacing, CueList& cues);
+// The frame's input step: the tables the match reads, copied from Input after the poll, and the
+// computer's row, the one the rules write, given back.
+void TakeControls(const Input& input, MatchControls& controls);
+void GiveBackComputerRow(const MatchControls& controls, Input& input);
+
+// One frame of the match: background, input, rules, drawing, flip, wait. False when a hit has
+// ended the match, in which case the frame is left unfinished: nothing is drawn, flipped or waited
+// for. The frame's sounds are posted into `cues`.
+bool RunMatchFrame(MatchSession& session, Input& input, Graphics& graphics, FramePacer& pacing, CueList& cues);
+
+enum class MatchOutcome : uint8_t { kRunning, kPlayer1Won, kPlayer2Won };
+
+// What the rules of a frame hand its drawing: which effects were aged (and so are drawn), and the
+// generator as the rules left it, from which the drawing takes its numbers. The rules have already
+// moved the session's generator past those numbers, so a frame whose drawing is skipped leaves the
+// session exactly as a drawn one does.
+struct MatchPicture {
+  uint32_t effectsShown = 0;  // bit e: effect e
+  Random random;
+};
+
+struct MatchStep {
+  MatchOutcome outcome = MatchOutcome::kRunning;
+  MatchPicture picture;  // meaningful while the match runs; the last frame is never drawn
+};
+
+// The rules of one frame, over the session alone: the computer's turn, both players' controls,
+// both players' shots and, while the match runs, the effects' ageing. The winner's cue is posted
+// here with the others.
+MatchStep MatchRules(MatchSession& session, CueList& cues);
+
+// The drawing of one frame over the background: both towers, then the effects the rules aged.
+void DrawMatch(Graphics& graphics, const MatchState& match, MatchPicture& picture);
+
+// How many random numbers DrawMatch takes for this state.
+uint64_t DrawingDraws(const MatchState& match, uint32_t effectsShown);
 
 // Player k's controls, firing and tower physics (k is 1 or 2), from the player's row of InputState;
 // previousButton2 is the player's entry of PreviousButton2.
@@ -47,7 +79,12 @@ double ThreatScan(MatchState& match, double px, double py, ScanTrace* trace = nu
 int ScanCell(double px, double py);
 
 void SpawnEffect(MatchState& match, double x, double y);
-// Ages and draws every active effect, three random numbers per particle.
+// Ages every active effect; one that reaches its last age is freed but still drawn this frame.
+// Returns the effects to draw.
+uint32_t AgeEffects(Effect (&effects)[kEffectSlots]);
+// Draws the effects aged this frame, three random numbers per particle.
+void DrawEffects(Graphics& graphics, Random& random, const Effect (&effects)[kEffectSlots], uint32_t shown);
+// Both at once, as the end of a frame's drawing has them.
 void UpdateEffects(Graphics& graphics, Random& random, Effect (&effects)[kEffectSlots]);
 
 // Where and how large particle b of an effect is drawn, given its three random numbers.

@@ -1,24 +1,12 @@
 // A player's controls step: thrust, the selection, firing, and the tower falling and stacking
 // under gravity. Player 2 goes through it unchanged whether a person or the computer steers.
+#include "game/match/match_numbers.h"
 #include "game/match/match_steps.h"
 #include "sound/cues.h"
 
 namespace zepa {
 
 namespace {
-constexpr double kReleasedThrust = 5.0;
-constexpr double kThrustDecay = 0.05;  // no lower limit: a push held past 100 frames pulls down
-constexpr int16_t kMoveCooldown = 10;
-constexpr double kSelectedDrag = 0.1;
-constexpr double kGravity = 0.2;
-constexpr double kFastestFall = 3.0;
-constexpr double kFastestRise = -5.0;
-constexpr double kFloorY = 420;
-constexpr double kCeilingY = 0;
-constexpr double kUnitHeight = 32;
-constexpr double kPlayer1ShotX = 94;
-constexpr double kPlayer2ShotX = 520;
-
 int Index(double selected) { return static_cast<int>(selected); }
 }  // namespace
 

@@ -1,20 +1,17 @@
 // Shots in flight: movement, the drop at the far edge, hits on the other tower, the unit moving
 // from the victim's tower to the shooter's, and the end of the match.
+#include "game/match/match_numbers.h"
 #include "game/match/match_steps.h"
 #include "sound/cues.h"
 
 namespace zepa {
 
 namespace {
-constexpr double kShotAcceleration = 0.1;
-constexpr double kShotTopSpeed = 3;
-constexpr double kUnitHeight = 32;
-constexpr double kNewUnitY = -32;  // wholly above the screen; the ceiling catches it next frame
-
-// Player 1's shots fly right, player 2's left. The hit zones are fixed numbers, not the units'
-// column: player 1's lies 10 pixels right of player 2's tower, deliberately.
-bool Dropped(int k, double x) { return k == 1 ? x > 600 : x < 20; }
-bool InHitZone(int k, double x, double width) { return k == 1 ? x + width > 550 && x < 614 : x < 94 && x + width > 30; }
+// Player 1's shots fly right, player 2's left.
+bool Dropped(int k, double x) { return k == 1 ? x > kPlayer1DropX : x < kPlayer2DropX; }
+bool InHitZone(int k, double x, double width) {
+  return k == 1 ? x + width > kPlayer1HitFrom && x < kPlayer1HitTo : x < kPlayer2HitTo && x + width > kPlayer2HitFrom;
+}
 }  // namespace
 
 bool ShotStep(MatchState& match, int k, CueList& cues) {

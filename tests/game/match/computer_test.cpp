@@ -14,17 +14,17 @@ constexpr int16_t kUntouched = 7;
 class ComputerTest : public MatchTest {
  protected:
   ComputerTest() {
-    p.input.PlayerDevice[2] = ComputerDevice;
+    controls.PlayerDevice[2] = ComputerDevice;
     Settle();
   }
 
-  int16_t* ComputerRow() { return p.input.InputState[ComputerDevice]; }
+  int16_t* ComputerRow() { return controls.InputState[ComputerDevice]; }
 
   std::vector<double> UpwardSteps(int n) {
-    std::fill(std::begin(p.match.ScanGrid), std::end(p.match.ScanGrid), int16_t{0});
-    p.match.ScanUnit = static_cast<int16_t>(n);
+    std::fill(std::begin(match.ScanGrid), std::end(match.ScanGrid), int16_t{0});
+    match.ScanUnit = static_cast<int16_t>(n);
     ScanTrace trace;
-    const double score = ThreatScan(p.match, Player(2).units[n].x, Player(2).units[n].y, &trace);
+    const double score = ThreatScan(match, Player(2).units[n].x, Player(2).units[n].y, &trace);
     std::vector<double> steps(trace.upwardX, trace.upwardX + trace.count);
     double sum = 0;
     for (const double x : steps) sum += x;
@@ -38,7 +38,7 @@ class ComputerTest : public MatchTest {
     ComputerRow()[AxisY] = kUntouched;
     ComputerRow()[Button1] = kUntouched;
     frame.AiReleaseCounter = 10;
-    ComputerStep(p.match, p.input.InputState[ComputerDevice], p.random, frame.AiReleaseCounter);
+    ComputerStep(match, controls.InputState[ComputerDevice], random, frame.AiReleaseCounter);
   }
 
   // The unit the computer steers to, read from what it writes with each possible selection; -1
@@ -96,9 +96,9 @@ TEST_F(ComputerTest, ThreatScanExamplesWithTheTowerAtRest) {
     for (Shot& shot : Player(1).shots) shot.active = kFalse;
     for (size_t i = 0; i < c.shots.size(); ++i) Fire(1, static_cast<int>(i), c.shots[i].x, c.shots[i].y);
     StepFrom(0);  // lists the shots
-    ASSERT_EQ(p.match.ShotListCount, static_cast<int16_t>(c.shots.size()));
-    EXPECT_EQ(p.match.ShotListX[c.shots.size()], 0);
-    EXPECT_EQ(p.match.ShotListY[c.shots.size()], 0);
+    ASSERT_EQ(match.ShotListCount, static_cast<int16_t>(c.shots.size()));
+    EXPECT_EQ(match.ShotListX[c.shots.size()], 0);
+    EXPECT_EQ(match.ShotListY[c.shots.size()], 0);
     for (int n = 0; n <= 3; ++n) {
       SCOPED_TRACE(n);
       EXPECT_EQ(UpwardSteps(n), c.upwardSteps[static_cast<size_t>(n)]);
@@ -112,7 +112,7 @@ TEST_F(ComputerTest, WithoutShotsTheSelectionWalksDownToTheBase) {
   std::vector<std::pair<int, double>> moves;
   double last = 3;
   for (int f = 1; f <= 40; ++f) {
-    ASSERT_TRUE(RunMatchFrame(p.match, frame, p.input, p.random, p.graphics, p.pacing, p.sound.Cues));
+    ASSERT_TRUE(RulesFrame());
     if (Player(2).selected != last) moves.emplace_back(f, Player(2).selected);
     last = Player(2).selected;
   }
@@ -126,12 +126,12 @@ TEST_F(ComputerTest, NothingWorthDefendingLeavesTheRowAsItWas) {
   ComputerRow()[Button1] = 1;
   Fire(1, 0, 94, 316);  // best score 276
   for (int f = 1; f <= 9; ++f) {
-    ComputerStep(p.match, p.input.InputState[ComputerDevice], p.random, frame.AiReleaseCounter);
+    ComputerStep(match, controls.InputState[ComputerDevice], random, frame.AiReleaseCounter);
     EXPECT_EQ(ComputerRow()[AxisY], 1);
     EXPECT_EQ(ComputerRow()[Button1], 1);
   }
   // A thrust left in the row runs on until the next forced release.
-  ComputerStep(p.match, p.input.InputState[ComputerDevice], p.random, frame.AiReleaseCounter);
+  ComputerStep(match, controls.InputState[ComputerDevice], random, frame.AiReleaseCounter);
   EXPECT_EQ(ComputerRow()[Button1], 0);
   EXPECT_EQ(ComputerRow()[AxisY], 1);
 }
@@ -141,7 +141,7 @@ TEST_F(ComputerTest, ThrustIsHeldOnTheChosenUnitExceptEveryTenthFrame) {
   Player(2).selected = 1;
   for (int f = 1; f <= 35; ++f) {
     SCOPED_TRACE(f);
-    ComputerStep(p.match, p.input.InputState[ComputerDevice], p.random, frame.AiReleaseCounter);
+    ComputerStep(match, controls.InputState[ComputerDevice], random, frame.AiReleaseCounter);
     EXPECT_EQ(ComputerRow()[AxisY], 0);
     EXPECT_EQ(ComputerRow()[Button1], f % 10 == 0 ? 0 : 1);
   }
@@ -156,8 +156,8 @@ TEST_F(ComputerTest, ThrustRestartsAtFullStrengthAfterEachRelease) {
   for (int f = 1; f <= 12; ++f) {
     // The tower is put back each frame so that the threat stays the same.
     std::copy(std::begin(atRest), std::end(atRest), Player(2).units);
-    ComputerStep(p.match, p.input.InputState[ComputerDevice], p.random, frame.AiReleaseCounter);
-    ControlsStep(Player(2), Row(2), frame.PreviousButton2[2], 2, p.sound.Cues);
+    ComputerStep(match, controls.InputState[ComputerDevice], random, frame.AiReleaseCounter);
+    ControlsStep(Player(2), Row(2), frame.PreviousButton2[2], 2, cues);
     thrust.push_back(Player(2).thrust);
   }
   EXPECT_DOUBLE_EQ(thrust[8], 5.0 - 9 * 0.05);
@@ -170,10 +170,10 @@ TEST_F(ComputerTest, FiresOnAverageOnceInFiftyFrames) {
   int presses = 0;
   int16_t previous = 0;
   for (int f = 0; f < 5000; ++f) {
-    Random replay = p.random;
-    const uint64_t before = p.random.Drawn();
-    ComputerStep(p.match, p.input.InputState[ComputerDevice], p.random, frame.AiReleaseCounter);
-    ASSERT_EQ(p.random.Drawn() - before, 1u);
+    Random replay = random;
+    const uint64_t before = random.Drawn();
+    ComputerStep(match, controls.InputState[ComputerDevice], random, frame.AiReleaseCounter);
+    ASSERT_EQ(random.Drawn() - before, 1u);
     const int16_t button = ComputerRow()[Button2];
     ASSERT_EQ(button, replay.Next() < 0.02 ? 1 : 0);
     presses += button != 0 && previous == 0 ? 1 : 0;
@@ -188,14 +188,14 @@ TEST_F(ComputerTest, WalkNearTheTopEdgeStaysInsideTheGrid) {
   // then asks for cells above the grid (indexes -3 to -8), which count as visited.
   Player(1).shots[0] = Shot{400, 0, 0, kTrue};
   StepFrom(0);
-  std::fill(std::begin(p.match.ScanGrid), std::end(p.match.ScanGrid), int16_t{0});
-  p.match.ScanUnit = 2;
+  std::fill(std::begin(match.ScanGrid), std::end(match.ScanGrid), int16_t{0});
+  match.ScanUnit = 2;
   ScanTrace trace;
-  EXPECT_EQ(ThreatScan(p.match, 540, 30, &trace), 824);
+  EXPECT_EQ(ThreatScan(match, 540, 30, &trace), 824);
   EXPECT_EQ(std::vector<double>(trace.upwardX, trace.upwardX + trace.count), (std::vector<double>{412, 412}));
   EXPECT_EQ(ScanCell(412, -34) - 9, -3);
   // Top row of the grid: every cell the walk went through at y -34 is marked, nothing else there.
-  for (int cell = 0; cell < 10; ++cell) EXPECT_EQ(p.match.ScanGrid[cell], cell <= 7 ? -1 : 0) << cell;
+  for (int cell = 0; cell < 10; ++cell) EXPECT_EQ(match.ScanGrid[cell], cell <= 7 ? -1 : 0) << cell;
 }
 
 TEST_F(ComputerTest, GridCellsRunOnIntoTheNextRow) {
@@ -207,15 +207,14 @@ TEST_F(ComputerTest, GridCellsRunOnIntoTheNextRow) {
 }
 
 TEST_F(ComputerTest, BattleMatchNeverTouchesTheComputersRow) {
-  p.input.PlayerDevice[2] = KeySet2;
+  controls.PlayerDevice[2] = KeySet2;
   for (int c = 0; c < kControls; ++c) ComputerRow()[c] = static_cast<int16_t>(100 + c);
   Fire(1, 0, 200, 100);
-  const uint64_t before = p.random.Drawn();
-  for (int f = 0; f < 30; ++f)
-    ASSERT_TRUE(RunMatchFrame(p.match, frame, p.input, p.random, p.graphics, p.pacing, p.sound.Cues));
+  const uint64_t before = random.Drawn();
+  for (int f = 0; f < 30; ++f) ASSERT_TRUE(RulesFrame());
   for (int c = 0; c < kControls; ++c) EXPECT_EQ(ComputerRow()[c], 100 + c);
   // Only the shot's shake drew random numbers.
-  EXPECT_EQ(p.random.Drawn() - before, 2u * 30u);
+  EXPECT_EQ(random.Drawn() - before, 2u * 30u);
 }
 
 }  // namespace

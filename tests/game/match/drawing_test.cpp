@@ -8,7 +8,7 @@
 namespace zepa::test {
 namespace {
 
-class DrawingTest : public MatchTest {
+class DrawingTest : public PictureTest {
  protected:
   DrawingTest() {
     Settle();
@@ -20,8 +20,8 @@ class DrawingTest : public MatchTest {
 };
 
 TEST_F(DrawingTest, TowerAtRestWithTheMarkerOverTheBase) {
-  DrawTower(p.graphics, p.random, p.match.Players[1], 1);
-  DrawTower(p.graphics, p.random, p.match.Players[2], 2);
+  DrawTower(p.graphics, random, match.Players[1], 1);
+  DrawTower(p.graphics, random, match.Players[2], 2);
   for (const int k : {1, 2}) {
     SCOPED_TRACE(k);
     const int x = k == 1 ? 30 : 540;
@@ -44,7 +44,7 @@ TEST_F(DrawingTest, TowerAtRestWithTheMarkerOverTheBase) {
 
 TEST_F(DrawingTest, MarkerFollowsTheSelection) {
   Player(1).selected = 2;
-  DrawTower(p.graphics, p.random, p.match.Players[1], 1);
+  DrawTower(p.graphics, random, match.Players[1], 1);
   EXPECT_EQ(At(30, 356), Sheet(0, 0));
   EXPECT_EQ(At(30, 420), Sheet(0, 160));
 }
@@ -52,8 +52,8 @@ TEST_F(DrawingTest, MarkerFollowsTheSelection) {
 TEST_F(DrawingTest, AmmunitionIconPositions) {
   constexpr int kPlayer1[] = {13, 48, 83, 118, 153};
   constexpr int kPlayer2[] = {605, 570, 535, 500, 465};
-  DrawTower(p.graphics, p.random, p.match.Players[1], 1);
-  DrawTower(p.graphics, p.random, p.match.Players[2], 2);
+  DrawTower(p.graphics, random, match.Players[1], 1);
+  DrawTower(p.graphics, random, match.Players[2], 2);
   for (int d = 0; d < 5; ++d) {
     SCOPED_TRACE(d);
     EXPECT_EQ(At(kPlayer1[d], 10), Sheet(64, 64));
@@ -73,21 +73,35 @@ TEST_F(DrawingTest, NoAmmunitionNoIcons) {
   for (const int16_t ammo : {int16_t{0}, int16_t{-3}}) {
     Player(1).ammo = ammo;
     Player(2).ammo = ammo;
-    DrawTower(p.graphics, p.random, p.match.Players[1], 1);
-    DrawTower(p.graphics, p.random, p.match.Players[2], 2);
+    DrawTower(p.graphics, random, match.Players[1], 1);
+    DrawTower(p.graphics, random, match.Players[2], 2);
     for (int x = 0; x < 640; ++x) EXPECT_EQ(At(x, 20), 0) << x;
   }
 }
 
-// A stock far beyond any match still draws a row that runs off the screen, and never an
-// overflowing coordinate.
-TEST_F(DrawingTest, HugeAmmunitionFillsTheRowToTheEdge) {
-  Player(1).ammo = 30000;
-  Player(2).ammo = 30000;
-  EXPECT_NO_THROW(DrawTower(p.graphics, p.random, p.match.Players[1], 1));
-  EXPECT_NO_THROW(DrawTower(p.graphics, p.random, p.match.Players[2], 2));
-  EXPECT_NE(At(639, 26), 0);  // player 1's 18th icon reaches the right edge
-  EXPECT_NE(At(0, 26), 0);    // player 2's 19th icon shows its right part at the left edge
+// The rails hold eight icons each, from the corners to x 302 and from x 338. A ninth (a shot
+// dropped and scoring in one frame), or a stock far beyond any match, draws no icon past them.
+TEST_F(DrawingTest, AmmunitionRowStopsAtTheRailsInnerEnd) {
+  constexpr int kRail1End = 302;
+  constexpr int kRail2Start = 338;
+  for (const int16_t ammo : {int16_t{8}, int16_t{9}, int16_t{30000}}) {
+    SCOPED_TRACE(ammo);
+    DrawSurface& back = p.graphics.BackBuffer();
+    std::fill(back.Pixels(), back.Pixels() + back.Width() * back.Height(), uint16_t{0});
+    Player(1).ammo = ammo;
+    Player(2).ammo = ammo;
+    DrawTower(p.graphics, random, match.Players[1], 1);
+    DrawTower(p.graphics, random, match.Players[2], 2);
+    for (int d = 1; d <= 9; ++d) {
+      SCOPED_TRACE(d);
+      const bool shown = d <= 8;
+      EXPECT_EQ(At(35 * d - 22, 10) != 0, shown);
+      EXPECT_EQ(At(640 - 35 * d, 10) != 0, shown);
+    }
+    for (int y = 10; y < 42; ++y) {
+      for (int x = kRail1End; x < kRail2Start; ++x) ASSERT_EQ(At(x, y), 0) << x << ", " << y;
+    }
+  }
 }
 
 TEST_F(DrawingTest, ShotShakesByUpToFourPixels) {
@@ -96,10 +110,10 @@ TEST_F(DrawingTest, ShotShakesByUpToFourPixels) {
     SCOPED_TRACE(f);
     DrawSurface& back = p.graphics.BackBuffer();
     std::fill(back.Pixels(), back.Pixels() + back.Width() * back.Height(), uint16_t{0});
-    Random replay = p.random;
-    const uint64_t before = p.random.Drawn();
-    DrawTower(p.graphics, p.random, p.match.Players[1], 1);
-    EXPECT_EQ(p.random.Drawn() - before, 2u);
+    Random replay = random;
+    const uint64_t before = random.Drawn();
+    DrawTower(p.graphics, random, match.Players[1], 1);
+    EXPECT_EQ(random.Drawn() - before, 2u);
     const int dx = static_cast<int>(5 * replay.Next());
     const int dy = static_cast<int>(5 * replay.Next());
     ASSERT_LE(dx, 4);
@@ -115,13 +129,13 @@ TEST_F(DrawingTest, ShotShakesByUpToFourPixels) {
 TEST_F(DrawingTest, UnitAboveTheScreenIsNotDrawn) {
   Player(1).topUnit = 4;
   Player(1).units[4] = Unit{30, -32, 0};
-  DrawTower(p.graphics, p.random, p.match.Players[1], 1);
+  DrawTower(p.graphics, random, match.Players[1], 1);
   for (int y = 0; y < 10; ++y) EXPECT_EQ(At(30, y), 0) << y;
   Player(1).units[4].y = -31.5;  // drawn from row floor(-31.5) = -32: still nothing
-  DrawTower(p.graphics, p.random, p.match.Players[1], 1);
+  DrawTower(p.graphics, random, match.Players[1], 1);
   EXPECT_EQ(At(30, 0), 0);
   Player(1).units[4].y = -31;
-  DrawTower(p.graphics, p.random, p.match.Players[1], 1);
+  DrawTower(p.graphics, random, match.Players[1], 1);
   EXPECT_EQ(At(30, 0), Sheet(0, 64 + 31));
 }
 

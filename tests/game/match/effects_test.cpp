@@ -10,7 +10,7 @@
 namespace zepa::test {
 namespace {
 
-class EffectTest : public MatchTest {
+class EffectTest : public PictureTest {
  protected:
   // A black back buffer: the test sheet has no black pixel, so anything drawn shows.
   void ClearBackBuffer() {
@@ -48,13 +48,13 @@ TEST_F(EffectTest, ParticleCountAndSizeByAge) {
   for (const AgeCase& c : kAges) {
     SCOPED_TRACE(c.age);
     ClearBackBuffer();
-    Effect& effect = p.match.Effects[0];
+    Effect& effect = match.Effects[0];
     effect = Effect{300, 200, static_cast<int16_t>(c.age - 1), kTrue};
-    Random replay = p.random;
-    const uint64_t drawnBefore = p.random.Drawn();
-    UpdateEffects(p.graphics, p.random, p.match.Effects);
+    Random replay = random;
+    const uint64_t drawnBefore = random.Drawn();
+    UpdateEffects(p.graphics, random, match.Effects);
     EXPECT_EQ(effect.age, c.age);
-    EXPECT_EQ(p.random.Drawn() - drawnBefore, 3u * static_cast<uint64_t>(c.particles));
+    EXPECT_EQ(random.Drawn() - drawnBefore, 3u * static_cast<uint64_t>(c.particles));
 
     // The squares drawn are exactly the particles, each c.size across.
     Box expected;
@@ -125,21 +125,21 @@ TEST_F(EffectTest, ParticlesRiseByARandomLiftAndFlickerBetweenFourCells) {
 }
 
 TEST_F(EffectTest, EffectAtTheRightEdgeIsFirstDrawnAtAge12) {
-  SpawnEffect(p.match, 560, 200);
+  SpawnEffect(match, 560, 200);
   for (int age = 1; age <= 20; ++age) {
     SCOPED_TRACE(age);
     ClearBackBuffer();
-    Random replay = p.random;
-    UpdateEffects(p.graphics, p.random, p.match.Effects);
+    Random replay = random;
+    UpdateEffects(p.graphics, random, match.Effects);
 
     // Exactly the particles lying wholly on the screen are drawn; the rest are refused, not clipped.
     std::vector<bool> expected(640 * 480, false);
     bool firstFits = false;
-    for (int b = 0; b < ParticleCount(p.match.Effects[0].age); ++b) {
+    for (int b = 0; b < ParticleCount(match.Effects[0].age); ++b) {
       const double r1 = replay.Next();
       const double r2 = replay.Next();
       const double r3 = replay.Next();
-      const Particle q = EffectParticle(p.match.Effects[0], b, r1, r2, r3);
+      const Particle q = EffectParticle(match.Effects[0], b, r1, r2, r3);
       const bool fits = q.x >= 0 && q.y >= 0 && q.x + q.size <= 640 && q.y + q.size <= 480;
       if (b == 0) {
         EXPECT_EQ(q.x, 580);
@@ -161,39 +161,65 @@ TEST_F(EffectTest, EffectAtTheRightEdgeIsFirstDrawnAtAge12) {
 }
 
 TEST_F(EffectTest, EffectLivesFor50Updates) {
-  SpawnEffect(p.match, 300, 200);
-  for (int f = 1; f <= 49; ++f) UpdateEffects(p.graphics, p.random, p.match.Effects);
-  EXPECT_EQ(p.match.Effects[0].active, kTrue);
-  const uint64_t before = p.random.Drawn();
-  UpdateEffects(p.graphics, p.random, p.match.Effects);
-  EXPECT_EQ(p.match.Effects[0].active, kFalse);
-  EXPECT_EQ(p.random.Drawn() - before, 3u * 12u);  // drawn once more at age 50
-  UpdateEffects(p.graphics, p.random, p.match.Effects);
-  EXPECT_EQ(p.random.Drawn() - before, 3u * 12u);
+  SpawnEffect(match, 300, 200);
+  for (int f = 1; f <= 49; ++f) UpdateEffects(p.graphics, random, match.Effects);
+  EXPECT_EQ(match.Effects[0].active, kTrue);
+  const uint64_t before = random.Drawn();
+  UpdateEffects(p.graphics, random, match.Effects);
+  EXPECT_EQ(match.Effects[0].active, kFalse);
+  EXPECT_EQ(random.Drawn() - before, 3u * 12u);  // drawn once more at age 50
+  UpdateEffects(p.graphics, random, match.Effects);
+  EXPECT_EQ(random.Drawn() - before, 3u * 12u);
 }
 
 TEST_F(EffectTest, ThirtyActiveEffectsFillThePool) {
-  for (int i = 0; i < 31; ++i) SpawnEffect(p.match, 100 + i, 200);
-  for (int i = 0; i < 30; ++i) EXPECT_EQ(p.match.Effects[i].x, 100 + i);
-  EXPECT_EQ(p.match.Effects[30].active, kFalse);
-  p.match.Effects[7].active = kFalse;
-  SpawnEffect(p.match, 400, 200);
-  EXPECT_EQ(p.match.Effects[7].active, kTrue);
-  EXPECT_EQ(p.match.Effects[7].x, 400);
-  EXPECT_EQ(p.match.Effects[7].age, 0);
+  for (int i = 0; i < 31; ++i) SpawnEffect(match, 100 + i, 200);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(match.Effects[i].x, 100 + i);
+  EXPECT_EQ(match.Effects[30].active, kFalse);
+  match.Effects[7].active = kFalse;
+  SpawnEffect(match, 400, 200);
+  EXPECT_EQ(match.Effects[7].active, kTrue);
+  EXPECT_EQ(match.Effects[7].x, 400);
+  EXPECT_EQ(match.Effects[7].age, 0);
 }
 
 TEST_F(EffectTest, EntriesFrom21OnCarryIntoTheNextMatch) {
-  for (int e = 0; e < kEffectSlots; ++e) p.match.Effects[e] = Effect{100.0 + e, 200, static_cast<int16_t>(e), kTrue};
-  SetUpMatch(p.match, frame, p.input);
+  for (int e = 0; e < kEffectSlots; ++e) match.Effects[e] = Effect{100.0 + e, 200, static_cast<int16_t>(e), kTrue};
+  SetUpMatch(session);
   for (int e = 0; e < kEffectSlots; ++e) {
     SCOPED_TRACE(e);
-    EXPECT_EQ(p.match.Effects[e].active, e <= 20 ? kFalse : kTrue);
-    EXPECT_EQ(p.match.Effects[e].age, e);
+    EXPECT_EQ(match.Effects[e].active, e <= 20 ? kFalse : kTrue);
+    EXPECT_EQ(match.Effects[e].age, e);
   }
   // Entry 30 is never filled but runs like the others.
-  UpdateEffects(p.graphics, p.random, p.match.Effects);
-  EXPECT_EQ(p.match.Effects[30].age, 31);
+  UpdateEffects(p.graphics, random, match.Effects);
+  EXPECT_EQ(match.Effects[30].age, 31);
+}
+
+}  // namespace
+}  // namespace zepa::test
+
+namespace zepa::test {
+namespace {
+
+// The rules move the session's generator past exactly the numbers the drawing then takes, with
+// every shot slot in flight and effects of every age, the last ones among them.
+TEST_F(EffectTest, TheDrawingTakesTheNumbersTheRulesSetAside) {
+  Settle();
+  for (const int k : {1, 2}) {
+    for (int i = 0; i < kFiringSlots; ++i) Fire(k, i, 200.0 + 20 * i, 20.0 + 30 * i);
+  }
+  for (int e = 0; e < kEffectSlots; ++e) match.Effects[e] = Effect{20.0 * e, 200, static_cast<int16_t>(e + 19), kTrue};
+  controls.PlayerDevice[2] = ComputerDevice;
+  for (int f = 0; f < 3; ++f) {
+    SCOPED_TRACE(f);
+    MatchStep step = MatchRules(session, cues);
+    ASSERT_EQ(step.outcome, MatchOutcome::kRunning);
+    EXPECT_NE(step.picture.random.Drawn(), random.Drawn());
+    DrawMatch(p.graphics, match, step.picture);
+    EXPECT_TRUE(step.picture.random == random);
+  }
+  EXPECT_EQ(match.Effects[30].active, kFalse) << "aged to its end with the rules";
 }
 
 }  // namespace

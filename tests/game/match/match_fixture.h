@@ -1,4 +1,5 @@
-// A freshly set-up match over the headless host, with helpers to drive single steps.
+// A freshly set-up match over plain tables: a session and a cue list, no program, no pictures.
+// The rule steps are driven one by one on it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <array>
 
 #include "game/match/match.h"
+#include "game/match/match_session.h"
 #include "game/match/match_steps.h"
 #include "support/test_support.h"
 
@@ -17,23 +19,25 @@ constexpr std::array<double, 4> kRestY = {420, 388, 356, 324};
 class MatchTest : public ::testing::Test {
  protected:
   MatchTest() {
-    headless.LoadSheets();
     // Start-up puts the players on the two key sets.
-    p.input.PlayerDevice[1] = KeySet1;
-    p.input.PlayerDevice[2] = KeySet2;
-    SetUpMatch(p.match, frame, p.input);
+    controls.PlayerDevice[1] = KeySet1;
+    controls.PlayerDevice[2] = KeySet2;
+    SetUpMatch(session);
   }
 
-  PlayerState& Player(int k) { return p.match.Players[k]; }
-  InputRow& Row(int k) { return p.input.InputState[p.input.PlayerDevice[k]]; }
+  PlayerState& Player(int k) { return match.Players[k]; }
+  InputRow& Row(int k) { return controls.InputState[controls.PlayerDevice[k]]; }
 
-  // Both players' controls and physics, as step 5 of a frame.
+  // Both players' controls and physics, as a frame's rules run them.
   void StepControls(int frames = 1) {
     for (int f = 0; f < frames; ++f) {
-      ControlsStep(Player(1), Row(1), frame.PreviousButton2[1], 1, p.sound.Cues);
-      ControlsStep(Player(2), Row(2), frame.PreviousButton2[2], 2, p.sound.Cues);
+      ControlsStep(Player(1), Row(1), frame.PreviousButton2[1], 1, cues);
+      ControlsStep(Player(2), Row(2), frame.PreviousButton2[2], 2, cues);
     }
   }
+
+  // The whole rules of one frame; false once the match has ended.
+  bool RulesFrame() { return MatchRules(session, cues).outcome == MatchOutcome::kRunning; }
 
   // Lets both start towers fall onto the floor and each other.
   void Settle() { StepControls(120); }
@@ -51,9 +55,21 @@ class MatchTest : public ::testing::Test {
     return count;
   }
 
+  MatchSession session;
+  MatchState& match = session.state;
+  MatchFrameState& frame = session.frame;
+  MatchControls& controls = session.controls;
+  Random& random = session.random;
+  CueList cues;
+};
+
+// The same tables, drawn into a headless program's back buffer over the test pictures.
+class PictureTest : public MatchTest {
+ protected:
+  PictureTest() { headless.LoadSheets(); }
+
   HeadlessProgram headless;
   Program& p = *headless.program;
-  MatchFrameState frame;
 };
 
 }  // namespace zepa::test

@@ -25,7 +25,7 @@ TEST_F(MatchTest, SetUpStartsAfreshWhateverTheLastMatchLeft) {
     for (Unit& unit : player.units) unit = Unit{1, 2, 3};
     for (Shot& shot : player.shots) shot = Shot{1, 2, 3, kTrue};
   }
-  SetUpMatch(p.match, frame, p.input);
+  SetUpMatch(session);
   for (const int k : {1, 2}) {
     SCOPED_TRACE(k);
     const PlayerState& player = Player(k);
@@ -50,20 +50,30 @@ TEST_F(MatchTest, SetUpStartsAfreshWhateverTheLastMatchLeft) {
 }
 
 TEST_F(MatchTest, SetUpLeavesTheComputersRowAlone) {
-  for (int c = 0; c < kControls; ++c) p.input.InputState[ComputerDevice][c] = static_cast<int16_t>(c + 1);
-  SetUpMatch(p.match, frame, p.input);
-  for (int c = 0; c < kControls; ++c) EXPECT_EQ(p.input.InputState[ComputerDevice][c], c + 1);
+  for (int c = 0; c < kControls; ++c) controls.InputState[ComputerDevice][c] = static_cast<int16_t>(c + 1);
+  SetUpMatch(session);
+  for (int c = 0; c < kControls; ++c) EXPECT_EQ(controls.InputState[ComputerDevice][c], c + 1);
 }
 
 // A match seen from the host: the mode menu's runner is wrapped to know when the match runs, and
 // every frame the match shows is checked.
-class PlayedMatchTest : public MatchTest {
+class PlayedMatchTest : public ::testing::Test {
  protected:
   struct TooLong {};
 
   PlayedMatchTest() {
+    headless.LoadSheets();
+    p.input.PlayerDevice[1] = KeySet1;
+    p.input.PlayerDevice[2] = KeySet2;
     headless.host.SetCaptureFrames(false);
     headless.host.SetFrameHook([this](uint64_t) { OnFrame(); });
+  }
+
+  PlayerState& Player(int k) { return p.match.Players[k]; }
+  int ShotsInFlight(int k) {
+    int count = 0;
+    for (const Shot& shot : Player(k).shots) count += shot.active == kTrue ? 1 : 0;
+    return count;
   }
 
   void Key(uint8_t code, bool down) { headless.host.Keys().SetKey(code, down); }
@@ -106,6 +116,8 @@ class PlayedMatchTest : public MatchTest {
     for (int f = 0; f < 5; ++f) ModeMenuFrame(p.Menus(), runner);
   }
 
+  HeadlessProgram headless;
+  Program& p = *headless.program;
   bool inMatch = false;
   int matchesPlayed = 0;
   int matchFrames = 0;

@@ -140,9 +140,9 @@ TEST_F(MatchTest, EveryButtonSourceFiresOncePerPress) {
   for (const int k : {1, 2}) {
     for (const ButtonSource& source : kButtonSources) {
       SCOPED_TRACE(std::string(source.name) + " player " + std::to_string(k));
-      p.input.PlayerDevice[k] = source.device;
-      p.input.PlayerDevice[3 - k] = 5;  // a row nobody writes
-      SetUpMatch(p.match, frame, p.input);
+      controls.PlayerDevice[k] = source.device;
+      controls.PlayerDevice[3 - k] = 5;  // a row nobody writes
+      SetUpMatch(session);
       Settle();
       const double unitY = Player(k).units[0].y;
 
@@ -183,7 +183,7 @@ TEST_F(MatchTest, ShotLeavesFromTheSelectedUnitAsItStoodBeforeThePhysics) {
 TEST_F(MatchTest, PressWithoutAmmunitionIsUsedUp) {
   for (const int16_t ammo : {int16_t{0}, int16_t{-1}}) {
     SCOPED_TRACE(ammo);
-    SetUpMatch(p.match, frame, p.input);
+    SetUpMatch(session);
     Player(1).ammo = ammo;
     Row(1)[Button2] = 0x80;
     StepControls();
@@ -205,7 +205,7 @@ TEST_F(MatchTest, PressWithoutAmmunitionIsUsedUp) {
 
 TEST_F(MatchTest, ButtonHeldWhenTheMatchBeginsDoesNotFire) {
   Row(2)[Button2] = 0x80;
-  SetUpMatch(p.match, frame, p.input);
+  SetUpMatch(session);
   StepControls(5);
   EXPECT_EQ(ShotsInFlight(2), 0);
   Row(2)[Button2] = 0;
