@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/midi_scan.h"
+#include "core/midi_scan.h"
 #include "platform/sdl_audio.h"
 
 namespace {

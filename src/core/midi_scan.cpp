@@ -1,5 +1,5 @@
 // Reads a Standard MIDI File's events and tempo map to see how it will play in a loop.
-#include "platform/midi_scan.h"
+#include "core/midi_scan.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The look-ahead peak limiter at the end of the mix.
-#include "platform/mix_limiter.h"
+#include "core/mix_limiter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Reads a WAV file's chunks to see how long it plays and how much it decodes to.
-#include "platform/wav_scan.h"
+#include "core/wav_scan.h"
 
 #include <algorithm>
 #include <cstdio>

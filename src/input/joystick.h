@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/state_hash.h"
 #include "platform/host_input.h"
-#include "platform/state_hash.h"
 
 namespace zepa {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/file_guard.h"
-#include "platform/midi_scan.h"
-#include "platform/wav_scan.h"
+#include "core/midi_scan.h"
+#include "core/wav_scan.h"
 
 namespace zepa {
 

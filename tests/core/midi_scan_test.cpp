@@ -1,7 +1,7 @@
 // The tune's shape, read before FluidSynth plays it in the audio callback: a tune that plays
 // nothing, loops without time passing or crowds a buffer is refused with its reason; the committed
 // tune and an ordinary one pass.
-#include "platform/midi_scan.h"
+#include "core/midi_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "midi_fixtures.h"
+#include "support/midi_fixtures.h"
 
 namespace zepa {
 namespace {

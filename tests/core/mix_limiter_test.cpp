@@ -1,7 +1,7 @@
 // The limiter at the end of the mix: what is under the ceiling passes untouched (only delayed),
 // nothing comes out over it however loud the sum, and the gain falls before a peak and comes back
 // after it without a step.
-#include "platform/mix_limiter.h"
+#include "core/mix_limiter.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/display_layout.h"
-#include "platform/host.h"
+#include "core/screen.h"
 
 namespace zepa {
 namespace {

@@ -1,7 +1,7 @@
 // The effect's length and decoded size, read from its header before the mixer decodes it: files
 // that would balloon are refused with their reason; ordinary effects, the committed ones among
 // them, pass.
-#include "platform/wav_scan.h"
+#include "core/wav_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "wav_fixtures.h"
+#include "support/wav_fixtures.h"
 
 namespace zepa {
 namespace {
