@@ -80,7 +80,8 @@ void SharpScaler::Plan(int pictureWidth, int pictureHeight, int stepScale, Pixel
   cachedRow_[0] = cachedRow_[1] = -1;
 }
 
-const uint32_t* SharpScaler::ScaledRow(const uint16_t* screen, int screenPitch, int row) {
+const uint32_t* SharpScaler::ScaledRow(const uint16_t* screen, int screenPitch, int row, int firstColumn,
+                                       int endColumn) {
   const size_t width = columnFirst_.size();
   for (int slot = 0; slot < 2; ++slot) {
     if (cachedRow_[slot] == row) {
@@ -96,7 +97,9 @@ const uint32_t* SharpScaler::ScaledRow(const uint16_t* screen, int screenPitch, 
   const uint32_t highShift = order_ == PixelOrder::kRedHigh ? 16 : 0;
   const uint32_t lowShift = 16 - highShift;
   uint32_t* converted = screenRow_.data();
-  for (int x = 0; x < kScreenWidth; ++x) {
+  // The screen pixels these columns read: each column's own and, for a blend, the next.
+  const int screenEnd = std::min(columnFirst_[static_cast<size_t>(endColumn - 1)] + 2, kScreenWidth);
+  for (int x = columnFirst_[static_cast<size_t>(firstColumn)]; x < screenEnd; ++x) {
     const uint32_t c = in[x];
     const uint32_t r = c >> 11;
     const uint32_t g = (c >> 5) & 63;
@@ -106,19 +109,23 @@ const uint32_t* SharpScaler::ScaledRow(const uint16_t* screen, int screenPitch, 
   }
   uint32_t* out = scaledRows_.data() + slot * width;
   const uint16_t* first = columnFirst_.data();
-  for (size_t x = 0; x < width; ++x) out[x] = converted[first[x]];
-  const size_t edges = edgeColumn_.size();
+  for (auto x = static_cast<size_t>(firstColumn); x < static_cast<size_t>(endColumn); ++x) out[x] = converted[first[x]];
+  const auto edgeBegin =
+      static_cast<size_t>(std::lower_bound(edgeColumn_.begin(), edgeColumn_.end(), static_cast<uint16_t>(firstColumn)) -
+                          edgeColumn_.begin());
+  const auto edgeEnd = static_cast<size_t>(
+      std::lower_bound(edgeColumn_.begin(), edgeColumn_.end(), static_cast<uint16_t>(endColumn)) - edgeColumn_.begin());
   uint32_t* left = edgeLeft_.data();
   uint32_t* right = edgeRight_.data();
   const uint16_t* from = edgeFirst_.data();
-  for (size_t i = 0; i < edges; ++i) {
+  for (size_t i = edgeBegin; i < edgeEnd; ++i) {
     left[i] = converted[from[i]];
     right[i] = converted[from[i] + 1];
   }
   const uint32_t* weight = edgeWeight_.data();
-  for (size_t i = 0; i < edges; ++i) left[i] = Blend(left[i], right[i], weight[i]);
+  for (size_t i = edgeBegin; i < edgeEnd; ++i) left[i] = Blend(left[i], right[i], weight[i]);
   const uint16_t* column = edgeColumn_.data();
-  for (size_t i = 0; i < edges; ++i) out[column[i]] = left[i];
+  for (size_t i = edgeBegin; i < edgeEnd; ++i) out[column[i]] = left[i];
   return out;
 }
 
@@ -130,19 +137,38 @@ void SharpScaler::ScaleRows(const uint16_t* screen, int screenPitch, int firstRo
                             int outPitch) {
   // A new screen: nothing scaled from the last one may be reused.
   if (firstRow <= 0) cachedRow_[0] = cachedRow_[1] = -1;
-  const size_t width = columnFirst_.size();
-  const int begin = std::max(firstRow, 0);
-  const int end = std::min(firstRow + rowCount, Height());
-  for (int y = begin; y < end; ++y) {
+  ScaleArea(screen, screenPitch, std::max(firstRow, 0), std::min(firstRow + rowCount, Height()), 0, Width(), out,
+            outPitch, firstRow);
+}
+
+void SharpScaler::ScaleRect(const uint16_t* screen, int screenPitch, int firstRow, int endRow, int firstColumn,
+                            int endColumn, uint32_t* out, int outPitch) {
+  // Rows scaled across for other columns, or from another screen, do not serve here.
+  cachedRow_[0] = cachedRow_[1] = -1;
+  ScaleArea(screen, screenPitch, std::max(firstRow, 0), std::min(endRow, Height()), std::max(firstColumn, 0),
+            std::min(endColumn, Width()), out, outPitch, 0);
+}
+
+void SharpScaler::ColumnsFrom(int screenFirst, int screenEnd, int& first, int& end) const {
+  first =
+      static_cast<int>(std::lower_bound(columnFirst_.begin(), columnFirst_.end(), screenFirst) - columnFirst_.begin());
+  end = static_cast<int>(std::lower_bound(columnFirst_.begin(), columnFirst_.end(), screenEnd) - columnFirst_.begin());
+}
+
+void SharpScaler::ScaleArea(const uint16_t* screen, int screenPitch, int firstRow, int endRow, int firstColumn,
+                            int endColumn, uint32_t* out, int outPitch, int outRow) {
+  if (firstColumn >= endColumn) return;
+  const auto columns = static_cast<size_t>(endColumn - firstColumn);
+  for (int y = firstRow; y < endRow; ++y) {
     const Tap& t = rows_[static_cast<size_t>(y)];
-    uint32_t* line = out + static_cast<ptrdiff_t>(y - firstRow) * outPitch;
-    const uint32_t* first = ScaledRow(screen, screenPitch, t.first);
+    uint32_t* line = out + static_cast<ptrdiff_t>(y - outRow) * outPitch + firstColumn;
+    const uint32_t* first = ScaledRow(screen, screenPitch, t.first, firstColumn, endColumn) + firstColumn;
     if (t.weight == 0) {
-      std::memcpy(line, first, width * sizeof(uint32_t));
+      std::memcpy(line, first, columns * sizeof(uint32_t));
       continue;
     }
-    const uint32_t* second = ScaledRow(screen, screenPitch, t.second);
-    BlendRows(first, second, t.weight, line, width);
+    const uint32_t* second = ScaledRow(screen, screenPitch, t.second, firstColumn, endColumn) + firstColumn;
+    BlendRows(first, second, t.weight, line, columns);
   }
 }
 

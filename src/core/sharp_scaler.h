@@ -5,6 +5,7 @@
 // while this pass costs about one lookup per output pixel and a blend only at pixel edges.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,23 @@ class SharpScaler {
   // `out`: a screen scaled band by band, in order from row 0, gives exactly what Scale gives.
   void ScaleRows(const uint16_t* screen, int screenPitch, int firstRow, int rowCount, uint32_t* out, int outPitch);
 
+  // Only the picture's rectangle of rows [firstRow, endRow) and columns [firstColumn, endColumn),
+  // each pixel written where Scale would write it in `out` (the whole picture's top left corner),
+  // and nothing else: for redrawing the part of the picture made from a changed part of the screen.
+  void ScaleRect(const uint16_t* screen, int screenPitch, int firstRow, int endRow, int firstColumn, int endColumn,
+                 uint32_t* out, int outPitch);
+
+  // The screen rows that picture row `row` is made from (the same one twice where it is not a
+  // blend), and the picture columns [first, end) made from screen columns [screenFirst,
+  // screenEnd) (each also reads the screen column after it), so that a caller can leave the part
+  // made from an unchanged part of the screen as it is.
+  void RowSources(int row, int& first, int& second) const {
+    const Tap& t = rows_[static_cast<size_t>(row)];
+    first = t.first;
+    second = t.weight != 0 ? t.second : t.first;
+  }
+  void ColumnsFrom(int screenFirst, int screenEnd, int& first, int& end) const;
+
   int Width() const { return static_cast<int>(columnFirst_.size()); }
   int Height() const { return static_cast<int>(rows_.size()); }
 
@@ -40,7 +58,12 @@ class SharpScaler {
     uint16_t weight;
   };
   static std::vector<Tap> Taps(int outSize, int screenSize, int stepScale);
-  const uint32_t* ScaledRow(const uint16_t* screen, int screenPitch, int row);
+  // Screen row `row` scaled across, for the picture columns [firstColumn, endColumn) only.
+  const uint32_t* ScaledRow(const uint16_t* screen, int screenPitch, int row, int firstColumn, int endColumn);
+  // Picture rows [firstRow, endRow), columns [firstColumn, endColumn); row y goes to
+  // out + (y - outRow) * outPitch, column x at x.
+  void ScaleArea(const uint16_t* screen, int screenPitch, int firstRow, int endRow, int firstColumn, int endColumn,
+                 uint32_t* out, int outPitch, int outRow);
 
   std::vector<uint16_t> columnFirst_;  // per output column, the screen pixel it copies
   // The columns that blend two neighbouring screen pixels instead, as arrays side by side so

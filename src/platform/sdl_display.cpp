@@ -1,16 +1,23 @@
 // The real machine's display through SDL2: the game window, fullscreen or windowed, scaling the
 // screen to the output and presenting frames on a steady 60 Hz schedule (the icon is in
 // sdl_icon.cpp).
+#include <SDL_opengl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
-#include <SDL_opengl.h>
-
 #include "core/platform_error.h"
+#include "platform/opengl_choice.h"
 #include "platform/sdl_host.h"
+#include "platform/sdl_x11.h"
 
 namespace zepa {
 
@@ -56,10 +63,51 @@ int WindowedScale(int displayIndex) {
   return WindowScale(usable.w, usable.h);
 }
 
+// A device Mesa or NVIDIA's driver could draw with, that this user may open.
+bool HasGraphicsDevice() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    const std::string path = entry.path().string();
+    if (entry.path().filename().string().starts_with("renderD") && access(path.c_str(), R_OK | W_OK) == 0) return true;
+  }
+  return access("/dev/nvidiactl", R_OK | W_OK) == 0;
+}
+
+std::string_view Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// Read in order of cost: the X server is asked only when the rest leaves OpenGL possible.
+bool OpenGlOnlyOnProcessor(SDL_Window* window) {
+  GraphicsMachine machine{.graphicsDevice = HasGraphicsDevice(),
+                          .alwaysSoftware = Environment("LIBGL_ALWAYS_SOFTWARE"),
+                          .galliumDriver = Environment("GALLIUM_DRIVER")};
+  if (OpenGlOnlyOnProcessor(machine)) return true;
+  machine.directRendering = XServerRendersDirectly(window);
+  return OpenGlOnlyOnProcessor(machine);
+}
+
+// Where red goes in the window image's pixels, for the 32-bit layouts the scaler writes.
+bool ImageOrder(const SDL_Surface& image, PixelOrder& order) {
+  switch (image.format->format) {
+    case SDL_PIXELFORMAT_RGB888:
+    case SDL_PIXELFORMAT_ARGB8888:
+      order = PixelOrder::kRedHigh;
+      return true;
+    case SDL_PIXELFORMAT_BGR888:
+    case SDL_PIXELFORMAT_ABGR8888:
+      order = PixelOrder::kRedLow;
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
-void SdlHost::OpenDisplay() {
-  fullscreen_ = !display_.window;
+void SdlHost::MakeWindow() {
+  window_.reset();
   // A fullscreen window is made the size of its display: a window manager would make it so, and
   // without one (a bare X server) it would otherwise stay at its first size in a corner.
   const SDL_Rect bounds = DisplayBounds(0);
@@ -72,15 +120,43 @@ void SdlHost::OpenDisplay() {
                                        kScreenWidth * scale, kScreenHeight * scale, flags));
   if (!window_) Fail("Cannot create the game window");
   SDL_SetWindowMinimumSize(window_.get(), kScreenWidth / 4, kScreenHeight / 4);
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+}
+
+bool SdlHost::UseWindowImage() {
+  // The window's image itself, not a texture of a hidden renderer of SDL's.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Surface* image = SDL_GetWindowSurface(window_.get());
+  PixelOrder order = PixelOrder::kRedHigh;
+  toWindowImage_ = image != nullptr && image->format->BytesPerPixel == 4 && ImageOrder(*image, order);
+  if (toWindowImage_) shownScreen_.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+  return toWindowImage_;
+}
+
+void SdlHost::OpenDisplay() {
+  fullscreen_ = !display_.window;
+  MakeWindow();
   // A renderer named in SDL_RENDER_DRIVER is the player's choice and kept.
-  if (renderer_ && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && RastersOnProcessor(renderer_.get())) {
-    renderer_.reset();
-    // The window's image itself, not a texture of a hidden renderer of SDL's.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  const bool named = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  bool onProcessor = !named && OpenGlOnlyOnProcessor(window_.get());
+  if (!onProcessor) {
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (!named && (!renderer_ || RastersOnProcessor(renderer_.get()))) {
+      // Learnt only from OpenGL itself: a fresh window, which OpenGL has not claimed.
+      renderer_.reset();
+      MakeWindow();
+      onProcessor = true;
+    }
+  }
+  if (onProcessor && UseWindowImage()) {
+    SetWindowIcon();
+    return;
   }
   if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  // A window with no image of its own to draw into (SDL's Wayland driver): OpenGL after all, even
+  // in software.
+  if (!renderer_ && onProcessor) {
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+  }
   if (!renderer_) Fail("Cannot create a renderer for the game window");
   texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
                                    kScreenHeight));
@@ -151,21 +227,132 @@ void SdlHost::FollowOutputSize() {
                           layout_.smoothStep && !pictureTexture_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
-void SdlHost::WaitForFlipDeadline() {
-  // Sleep most of the way, then spin the last fraction of a millisecond for an exact deadline.
-  const uint64_t spinTicks = counterFrequency_ / 5000;
-  for (;;) {
-    const uint64_t t = SDL_GetPerformanceCounter();
-    if (schedule_.Due(t)) break;
-    const uint64_t remaining = schedule_.Deadline() - t;
-    if (remaining > spinTicks) {
-      const auto micros = static_cast<int64_t>((remaining - spinTicks) * 1000000 / counterFrequency_);
-      std::this_thread::sleep_for(std::chrono::microseconds(micros));
+int SdlHost::ScaleChangedStrips(const uint16_t* pixels, int pitchPixels, uint32_t* picture, int imagePitch) {
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const uint16_t* row = pixels + static_cast<ptrdiff_t>(y) * pitchPixels;
+    uint16_t* shown = shownScreen_.data() + static_cast<ptrdiff_t>(y) * kScreenWidth;
+    uint16_t changed = 0;
+    if (std::memcmp(row, shown, kScreenWidth * sizeof(uint16_t)) != 0) {
+      for (int strip = 0; strip < kStrips; ++strip) {
+        // A strip's last picture columns blend with the first screen column of the next strip.
+        const int begin = strip * kStripWidth;
+        const int end = std::min(begin + kStripWidth + 1, kScreenWidth);
+        if (std::memcmp(row + begin, shown + begin, static_cast<size_t>(end - begin) * sizeof(uint16_t)) != 0) {
+          changed = static_cast<uint16_t>(changed | 1u << strip);
+        }
+      }
+      std::memcpy(shown, row, kScreenWidth * sizeof(uint16_t));
     }
+    changedStrips_[static_cast<size_t>(y)] = changed;
+  }
+  int updates = 0;
+  const int height = layout_.picture.h;
+  for (int strip = 0; strip < kStrips; ++strip) {
+    const int left = stripColumn_[static_cast<size_t>(strip)];
+    const int right = stripColumn_[static_cast<size_t>(strip) + 1];
+    if (left >= right) continue;
+    // Runs of picture rows made from a screen row whose strip changed.
+    int runStart = -1;
+    for (int y = 0; y <= height; ++y) {
+      bool changed = false;
+      if (y < height) {
+        int first = 0;
+        int second = 0;
+        scaler_.RowSources(y, first, second);
+        changed = ((changedStrips_[static_cast<size_t>(first)] | changedStrips_[static_cast<size_t>(second)]) >> strip &
+                   1) != 0;
+      }
+      if (changed && runStart < 0) runStart = y;
+      if (changed || runStart < 0) continue;
+      scaler_.ScaleRect(pixels, pitchPixels, runStart, y, left, right, picture, imagePitch);
+      SDL_Rect run{layout_.picture.x + left, layout_.picture.y + runStart, right - left, y - runStart};
+      if (updates == kMaxUpdates) {
+        // Past the last rectangle, the last one grows to hold the rest as well.
+        SDL_Rect& last = updates_[kMaxUpdates - 1];
+        SDL_UnionRect(&last, &run, &run);
+        --updates;
+      }
+      updates_[static_cast<size_t>(updates++)] = run;
+      runStart = -1;
+    }
+  }
+  return updates;
+}
+
+void SdlHost::WaitForFlipDeadline() {
+  // Slept out to the deadline: the schedule takes a sleep's usual overshoot (tens of microseconds)
+  // as on time, so spinning for an exact moment would only burn the core.
+  for (uint64_t t = SDL_GetPerformanceCounter(); !schedule_.Due(t); t = SDL_GetPerformanceCounter()) {
+    const uint64_t remaining = schedule_.Deadline() - t;
+    const auto micros = static_cast<int64_t>((remaining * 1000000 + counterFrequency_ - 1) / counterFrequency_);
+    std::this_thread::sleep_for(std::chrono::microseconds(micros));
   }
 }
 
+void SdlHost::PresentToWindowImage(const uint16_t* pixels, int pitchPixels) {
+  SDL_Surface* image = SDL_GetWindowSurface(window_.get());
+  if (image == nullptr) Fail("Cannot update the screen");
+  PixelOrder order = PixelOrder::kRedHigh;
+  if (image->format->BytesPerPixel != 4 || !ImageOrder(*image, order)) Fail("Cannot update the screen");
+  // A new image (the window's size changed) holds nothing yet, and an uncovered window shows what
+  // was last handed to it where the bars are: both get the bars and are handed over whole.
+  bool repaint = repaintWindow_ || image != windowImage_;
+  if (image->w != outputWidth_ || image->h != outputHeight_) {
+    repaint = true;
+    outputWidth_ = image->w;
+    outputHeight_ = image->h;
+    layout_ = PlanDisplay(outputWidth_, outputHeight_, display_.integerScale);
+    if (layout_.picture.w > 0) {
+      scaler_.Plan(layout_.picture.w, layout_.picture.h, layout_.stepScale, order);
+      for (int strip = 0; strip < kStrips; ++strip) {
+        scaler_.ColumnsFrom(strip * kStripWidth, (strip + 1) * kStripWidth, stripColumn_[static_cast<size_t>(strip)],
+                            stripColumn_[static_cast<size_t>(strip) + 1]);
+      }
+    }
+  }
+  const SDL_Rect whole{0, 0, outputWidth_, outputHeight_};
+  const SDL_Rect picture{layout_.picture.x, layout_.picture.y, layout_.picture.w, layout_.picture.h};
+  if (SDL_MUSTLOCK(image) && SDL_LockSurface(image) != 0) Fail("Cannot update the screen");
+  if (repaint) {
+    const Uint32 black = SDL_MapRGB(image->format, 0, 0, 0);
+    if (picture.w > 0) {
+      const SDL_Rect bars[4] = {{0, 0, outputWidth_, picture.y},
+                                {0, picture.y + picture.h, outputWidth_, outputHeight_ - picture.y - picture.h},
+                                {0, picture.y, picture.x, picture.h},
+                                {picture.x + picture.w, picture.y, outputWidth_ - picture.x - picture.w, picture.h}};
+      SDL_FillRects(image, bars, 4, black);
+    } else {
+      SDL_FillRect(image, nullptr, black);
+    }
+  }
+  auto* origin =
+      static_cast<uint32_t*>(image->pixels) + static_cast<ptrdiff_t>(picture.y) * (image->pitch / 4) + picture.x;
+  const int imagePitch = image->pitch / static_cast<int>(sizeof(uint32_t));
+  int updates = 0;
+  if (repaint) {
+    if (picture.w > 0) scaler_.Scale(pixels, pitchPixels, origin, imagePitch);
+    updates_[updates++] = whole;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      std::memcpy(shownScreen_.data() + static_cast<ptrdiff_t>(y) * kScreenWidth,
+                  pixels + static_cast<ptrdiff_t>(y) * pitchPixels, kScreenWidth * sizeof(uint16_t));
+    }
+  } else if (picture.w > 0) {
+    updates = ScaleChangedStrips(pixels, pitchPixels, origin, imagePitch);
+  }
+  if (SDL_MUSTLOCK(image)) SDL_UnlockSurface(image);
+  WaitForFlipDeadline();
+  const uint64_t flipped = SDL_GetPerformanceCounter();
+  windowImage_ = image;
+  // Not handed over, the frame is lost, not the window: the next one is handed over whole.
+  repaintWindow_ = updates > 0 && SDL_UpdateWindowSurfaceRects(window_.get(), updates_.data(), updates) != 0;
+  schedule_.Flipped(flipped);
+}
+
 void SdlHost::Present(const uint16_t* pixels, int pitchPixels) {
+  if (toWindowImage_) {
+    PresentToWindowImage(pixels, pitchPixels);
+    return;
+  }
   if (!renderer_) return;
   FollowOutputSize();
   SDL_Texture* shown = texture_.get();

@@ -74,7 +74,25 @@ WindowEvent SdlHost::NextWindowEvent() {
     input_.HandleEvent(event);
     if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
       return WindowEvent::kClose;
-    if (event.type == SDL_MOUSEBUTTONUP) return WindowEvent::kClick;
+    if (event.type == SDL_WINDOWEVENT) {
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          focusClick_.FocusGained(event.window.timestamp);
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          repaintWindow_ = true;
+          break;
+        default:
+          break;
+      }
+    }
+    if (event.type == SDL_MOUSEBUTTONDOWN) focusClick_.ButtonDown(event.button.timestamp);
+    // A click ends the game; in a window, not the one that brought the window forward.
+    if (event.type == SDL_MOUSEBUTTONUP && (focusClick_.ButtonUp(event.button.timestamp) || fullscreen_))
+      return WindowEvent::kClick;
     // F11 and Alt+Enter belong to the window alone: the keys still reach the keyboard table above,
     // and the game reads neither.
     if (event.type == SDL_KEYDOWN && event.key.repeat == 0 &&

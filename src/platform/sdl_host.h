@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/display_layout.h"
 #include "core/flip_schedule.h"
 #include "core/sharp_scaler.h"
+#include "platform/focus_click.h"
 #include "platform/host.h"
 #include "platform/real_host.h"
 #include "platform/sdl_audio.h"
@@ -54,6 +56,12 @@ class SdlHost final : public Host {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
   };
 
+  void MakeWindow();
+  // Takes the window's own image for the picture when its pixels are a layout the scaler writes.
+  bool UseWindowImage();
+  void PresentToWindowImage(const uint16_t* pixels, int pitchPixels);
+  // Scales what changed since the last frame into the window image; returns the rectangles.
+  int ScaleChangedStrips(const uint16_t* pixels, int pitchPixels, uint32_t* picture, int imagePitch);
   void WaitForFlipDeadline();
   void SetWindowIcon();
   // F11 and Alt+Enter: between fullscreen and a window, at any moment, the game none the wiser.
@@ -71,6 +79,23 @@ class SdlHost final : public Host {
   SharpScaler scaler_;
   std::vector<uint32_t> band_;     // kBandRows rows of the picture on their way to pictureTexture_
   bool drawsOnProcessor_ = false;  // SDL's software renderer: no work left to a graphics device
+  // Without a renderer: the picture scaled straight into the window's image, and only its
+  // rectangle handed to the window each frame. The bars are drawn when the image is new or the
+  // window was uncovered.
+  bool toWindowImage_ = false;
+  SDL_Surface* windowImage_ = nullptr;  // SDL's, valid until the window's size changes
+  bool repaintWindow_ = true;
+  // The screen as the window image shows it, in strips of kStripWidth columns: only the part of
+  // the picture made from the strips of a row that differ from it is scaled and handed over again
+  // (in the menu, about a sixth of the picture).
+  static constexpr int kStripWidth = 64;
+  static constexpr int kStrips = kScreenWidth / kStripWidth;
+  std::vector<uint16_t> shownScreen_;
+  std::array<uint16_t, kScreenHeight> changedStrips_{};  // a bit a strip, per screen row
+  std::array<int, kStrips + 1> stripColumn_{};           // where each strip starts in the picture
+  static constexpr int kMaxUpdates = 64;
+  std::array<SDL_Rect, kMaxUpdates> updates_{};
+  FocusClick focusClick_;
   bool fullscreen_ = true;
   int outputWidth_ = 0;
   int outputHeight_ = 0;

@@ -2,6 +2,7 @@
 #include "platform/sdl_x11.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -90,6 +91,27 @@ void RequireVisibleVideoDriver() {
                               : std::string("no display answers at DISPLAY=") + display;
   throw PlatformError("cannot open the display (" + why + "; SDL_VIDEODRIVER=" + driver + " runs without one)",
                       kErrorFail);
+}
+
+bool XServerRendersDirectly(SDL_Window* window) {
+#ifdef ZEPA_HAVE_X11
+  SDL_SysWMinfo info{};
+  SDL_VERSION(&info.version);
+  if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
+      info.info.x11.display == nullptr) {
+    return true;
+  }
+  for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    if (XQueryExtension(info.info.x11.display, extension, &opcode, &event, &error) != 0) return true;
+  }
+  return false;
+#else
+  (void)window;
+  return true;
+#endif
 }
 
 }  // namespace zepa

@@ -3,6 +3,8 @@
 // game's own error report rather than Xlib's text.
 #pragma once
 
+struct SDL_Window;
+
 namespace zepa {
 
 // Routes X protocol errors and a lost X connection to the game's error report: a line on standard
@@ -13,5 +15,10 @@ void InstallXErrorHandlers();
 // Throws PlatformError "cannot open the display" when SDL fell back to a driver that shows nothing
 // (offscreen, dummy) without being asked for it by name in SDL_VIDEODRIVER.
 void RequireVisibleVideoDriver();
+
+// Whether the X server showing the window offers OpenGL a direct path to a graphics device (DRI2,
+// DRI3 or NVIDIA's own GLX). One round trip per extension, no OpenGL library loaded. True when the
+// window is not on X11.
+bool XServerRendersDirectly(SDL_Window* window);
 
 }  // namespace zepa

@@ -3,11 +3,12 @@
 # centring, 4:3, the panel outlines where the scale puts them, hard edges), by default and with
 # --integer-scale, each in its own X server without a window manager and with openbox; and once
 # more through OpenGL (SDL_RENDER_DRIVER=opengl) at 1366 x 768 and 1920 x 1080, the path of a
-# machine with a graphics driver, which the game leaves when OpenGL is Xvfb's software rasterizer.
+# machine with a graphics driver. Unasked, the game loads no OpenGL driver at all under Xvfb (an X
+# server without direct rendering), and with SDL_RENDER_DRIVER=opengl it keeps the player's choice.
 #   display.sh SIZE GAME CHECK_TOOL ARTIFACT_ROOT
 # SIZE "window" instead runs the windowed case: --window opens a window of the largest whole
 # multiple of 640 x 480 that fits, F11 and Alt+Enter go fullscreen and back, a resized window
-# keeps the rules, a click still ends the game.
+# keeps the rules, a click still ends the game; with openbox, not the click that focuses it.
 set -uo pipefail
 here=$(dirname "$0")
 . "$here/lib.sh"
@@ -78,6 +79,42 @@ wait_for_geometry() {
   done
 }
 
+# expect_opengl loaded|none: whether the running game has Mesa's OpenGL driver mapped.
+expect_opengl() {
+  local mapped=none
+  grep -q -E 'libGLX_mesa|_dri\.so' "/proc/$E2E_GAME_PID/maps" 2>/dev/null && mapped=loaded
+  [ "$mapped" = "$1" ] || e2e_fail "OpenGL driver expected $1, found $mapped: $(grep -o -E '[^/ ]*(GL|dri)[^/ ]*\.so' "/proc/$E2E_GAME_PID/maps" | sort -u | tr '\n' ' ')"
+  e2e_log "OpenGL driver: $mapped"
+}
+
+# The focus click: another window takes the focus, then the game gets it back by a click on it
+# (openbox focuses and passes the click on) and, a second time, through the window manager with a
+# click 100 ms later. Both clicks are let go; the caller's click a moment later ends the game.
+focus_click() {
+  local x=$1 y=$2 other how
+  xmessage -geometry +0+0 "elsewhere" >/dev/null 2>&1 &
+  E2E_PIDS+=($!)
+  for _ in $(seq 50); do
+    other=$(xdotool search --onlyvisible --class xmessage 2>/dev/null | head -n1)
+    [ -n "$other" ] && break
+    sleep 0.1
+  done
+  [ -n "$other" ] || e2e_fail "xmessage showed no window"
+  for how in click activate; do
+    xdotool windowactivate --sync "$other" 2>/dev/null
+    [ "$(xdotool getactivewindow)" != "$E2E_WINDOW" ] || e2e_fail "the game kept the focus"
+    if [ $how = activate ]; then
+      xdotool windowactivate "$E2E_WINDOW" 2>/dev/null
+      sleep 0.1
+    fi
+    xdotool mousemove "$x" "$y" click 1
+    sleep 0.6
+    e2e_game_running || e2e_fail "the click on the game as it got the focus ($how) ended it: $(cat "$E2E_WORK/game.log")"
+    [ "$(xdotool getactivewindow)" = "$E2E_WINDOW" ] || e2e_fail "the game did not get the focus back ($how)"
+    e2e_log "the focus click was let go ($how)"
+  done
+}
+
 case_size() {
   local wm mode
   for wm in none openbox; do
@@ -93,6 +130,7 @@ case_size() {
       esac
       e2e_wait_window
       wait_for_picture "the menu at $size, $mode scaling, window manager: $wm" ${mode/opengl/sharp} 10
+      expect_opengl $([ $mode = opengl ] && echo loaded || echo none)
       stop "$E2E_GAME_PID"
     done
     [ $wm = openbox ] && stop "$E2E_WM_PID"
@@ -128,9 +166,11 @@ case_window() {
     xdotool windowsize "$E2E_WINDOW" 1000 700
     wait_for_geometry "the window resized ($wm)" '1000x700+*'
     wait_for_picture "the menu in the resized window ($wm)" sharp 10 "$E2E_WINDOW"
-    # A click on the picture still ends the game.
+    # A click on the picture still ends the game; with a window manager, not the one that gives
+    # the window the focus.
     g=$(window_geometry)
     IFS='x+' read -r w h x y <<<"$g"
+    [ $wm = openbox ] && focus_click $((x + w / 2)) $((y + h / 2))
     xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
     e2e_expect_exit 0
     [ $wm = openbox ] && stop "$E2E_WM_PID"
