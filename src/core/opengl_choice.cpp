@@ -1,5 +1,5 @@
 // The choice between OpenGL and drawing on the processor, from the machine's facts.
-#include "platform/opengl_choice.h"
+#include "core/opengl_choice.h"
 
 #include <algorithm>
 #include <cctype>

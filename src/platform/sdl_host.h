@@ -13,8 +13,8 @@
 
 #include "core/display_layout.h"
 #include "core/flip_schedule.h"
+#include "core/focus_click.h"
 #include "core/sharp_scaler.h"
-#include "platform/focus_click.h"
 #include "platform/host.h"
 #include "platform/real_host.h"
 #include "platform/sdl_audio.h"

@@ -1,7 +1,7 @@
 // The window manager's focus click against the player's: what counts as the click that brought
 // the window forward, at the edges of the moment, with the button held over the focus, and across
 // the clock's wrap.
-#include "platform/focus_click.h"
+#include "core/focus_click.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // When the game draws on the processor from the start, without loading OpenGL to ask: the
 // machine's facts that say OpenGL could only be a software rasterizer, and the ones that do not.
-#include "platform/opengl_choice.h"
+#include "core/opengl_choice.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/display_layout.h"
+#include "core/focus_click.h"
 #include "core/sharp_scaler.h"
-#include "platform/focus_click.h"
 #include "platform/host.h"
 #include "platform/sdl_host.h"
 
