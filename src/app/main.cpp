@@ -7,15 +7,28 @@
 
 #include "app/config_file.h"
 #include "app/form1.h"
+#include "app/net_host.h"
 #include "app/options.h"
 #include "app/replay_game.h"
 #include "app/state_checksum.h"
+#include "net/lockstep_session.h"
+#include "platform/enet_transport.h"
 #include "platform/real_host.h"
 #include "replay/replay_host.h"
 
 namespace {
 
-int Run(zepa::Host& host, const zepa::Options& options) {
+// Online, the networked host learns what it needs of the program: its checksums and the devices
+// the players are on.
+void PrepareOnline(zepa::NetHost* online, zepa::Program& program) {
+  if (online == nullptr) return;
+  online->SetChecksumSource([&program] { return zepa::ComputeChecksums(program); });
+  online->SetSeatSource([&program] {
+    return zepa::SeatDevices{program.input.PlayerDevice[1], program.input.PlayerDevice[2]};
+  });
+}
+
+int Run(zepa::Host& host, const zepa::Options& options, zepa::NetHost* online = nullptr) {
   using namespace zepa;
   const SoundSettings sound{.music = options.music && options.sound, .effects = options.sound};
   if (!options.recordFile.empty()) {
@@ -25,9 +38,11 @@ int Run(zepa::Host& host, const zepa::Options& options) {
       std::fprintf(stderr, "zepa: cannot record the session: %s\n", error.c_str());
       return 1;
     }
-    return RunGame(recording, [&recording, &sound](Program& program) {
+    if (online != nullptr) online->SetGameHost(recording);
+    return RunGame(recording, [&recording, &sound, online](Program& program) {
       program.sound.Settings = sound;
       recording.SetChecksumSource(ChecksumsOf(program));
+      PrepareOnline(online, program);
     });
   }
   if (!options.replayFile.empty()) {
@@ -43,7 +58,62 @@ int Run(zepa::Host& host, const zepa::Options& options) {
       replaying.SetChecksumSource(ChecksumsOf(program));
     });
   }
-  return RunGame(host, [&sound](Program& program) { program.sound.Settings = sound; });
+  if (online != nullptr) online->SetGameHost(*online);
+  return RunGame(host, [&sound, online](Program& program) {
+    program.sound.Settings = sound;
+    PrepareOnline(online, program);
+  });
+}
+
+// Online play: the connection and the handshake come first, before the window opens; then the game
+// runs from its first frame on both machines at once.
+int RunOnline(zepa::Host& host, const zepa::Options& options) {
+  using namespace zepa;
+  std::string error;
+  std::unique_ptr<EnetTransport> link;
+  if (options.host) {
+    link = EnetTransport::Listen(options.port, error);
+  } else {
+    std::fprintf(stderr, "zepa: joining %s on UDP port %u\n", options.joinHost.c_str(), unsigned{options.port});
+    link = EnetTransport::Connect(options.joinHost, options.port, net::kSilenceLimitMs, error);
+  }
+  if (!link) {
+    std::fprintf(stderr, "zepa: %s\n", error.c_str());
+    return 1;
+  }
+  if (options.host) std::fprintf(stderr, "zepa: waiting for a player on UDP port %u\n", unsigned{options.port});
+  net::LockstepSession session(*link,
+                               {.role = options.host ? net::Role::kHost : net::Role::kJoiner,
+                                .gameVersion = ZEPA_VERSION,
+                                .replayVersion = kReplayFormatVersion,
+                                .askedDelay = options.delay},
+                               host.NowMs());
+  while (!session.Started(host.NowMs())) {
+    session.Poll(host.NowMs());
+    if (session.State() == net::SessionState::kEnded) break;
+    // Ctrl+C or a close while waiting ends the wait.
+    if (host.NextWindowEvent() == WindowEvent::kClose) return 0;
+    host.SleepMs(1);
+  }
+  const std::string peer = options.host ? link->PeerAddress() : options.joinHost;
+  if (session.End() == net::SessionEnd::kRefused) {
+    if (session.Refusal() == net::RefuseReason::kBusy) {
+      std::fprintf(stderr, "zepa: %s refused the game\n", peer.c_str());
+    } else {
+      std::fprintf(stderr, "zepa: %s runs Zepa %s (replay format %u), this is Zepa %s (replay format %u)\n",
+                   peer.c_str(), session.PeerVersion().c_str(), unsigned{session.PeerReplayVersion()}, ZEPA_VERSION,
+                   unsigned{kReplayFormatVersion});
+    }
+    return 1;
+  }
+  if (session.State() == net::SessionState::kEnded) {
+    std::fprintf(stderr, "zepa: the connection to %s was lost\n", peer.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "zepa: playing against %s, input delay %d frames (round trip %u ms)\n", peer.c_str(),
+               session.Delay(), unsigned{session.RoundTripMs()});
+  NetHost online(host, session, peer);
+  return Run(online, options, &online);
 }
 
 }  // namespace
@@ -72,5 +142,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zepa: %s\n", error.what());
     return 1;
   }
+  if (options.host || !options.joinHost.empty()) return RunOnline(*host, options);
   return Run(*host, options);
 }

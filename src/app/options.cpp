@@ -20,6 +20,18 @@ bool ParseBool(std::string_view value, bool& out) {
 
 namespace {
 
+bool ParsePort(std::string_view v, uint16_t& port) {
+  uint32_t n = 0;
+  if (v.empty() || v.size() > 5) return false;
+  for (const char c : v) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (n < 1 || n > 65535) return false;
+  port = static_cast<uint16_t>(n);
+  return true;
+}
+
 constexpr std::array kOptions = {
     OptionSpec{"help", "", "show this help and exit",
                [](Options& o, std::string_view v) { return ParseBool(v, o.help); }, FileKey::kNone},
@@ -48,6 +60,32 @@ constexpr std::array kOptions = {
     OptionSpec{"record", "FILE", "record this session into a replay file",
                [](Options& o, std::string_view v) {
                  o.recordFile = v;
+                 return true;
+               },
+               FileKey::kNone},
+    OptionSpec{"host", "[PORT]", "wait for a player to join over the network (UDP port, default 7677)",
+               [](Options& o, std::string_view v) {
+                 o.host = true;
+                 return v.empty() || ParsePort(v, o.port);
+               },
+               FileKey::kNone},
+    OptionSpec{"join", "HOST[:PORT]", "join a game that HOST waits with (a name or an IPv4 address)",
+               [](Options& o, std::string_view v) {
+                 const size_t colon = v.rfind(':');
+                 o.joinHost = std::string(v.substr(0, colon));
+                 return !o.joinHost.empty() &&
+                        (colon == std::string_view::npos || ParsePort(v.substr(colon + 1), o.port));
+               },
+               FileKey::kNone},
+    OptionSpec{"delay", "N", "online: hold each input N frames (1 to 15) instead of choosing from the round trip",
+               [](Options& o, std::string_view v) {
+                 int n = 0;
+                 for (const char c : v) {
+                   if (c < '0' || c > '9' || n > 100) return false;
+                   n = n * 10 + (c - '0');
+                 }
+                 if (n < 1 || n > 15) return false;
+                 o.delay = n;
                  return true;
                },
                FileKey::kNone},
@@ -124,6 +162,9 @@ ParsedOptions ParseCommandLine(int argc, const char* const* argv, Options defaul
         return result;
       }
       value = opposite ? "false" : "true";
+    } else if (!inlineValue && spec->argument.front() == '[') {
+      // An argument that may be left out is the next word only when that is no option.
+      if (i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--") value = argv[++i];
     } else if (!inlineValue) {
       if (i + 1 >= argc) {
         result.error = "option '--" + std::string(word) + "' needs an argument " + std::string(spec->argument);
@@ -131,14 +172,25 @@ ParsedOptions ParseCommandLine(int argc, const char* const* argv, Options defaul
       }
       value = argv[++i];
     }
-    if (!spec->argument.empty() && value.empty()) {
+    const bool optional = !spec->argument.empty() && spec->argument.front() == '[';
+    if (!spec->argument.empty() && !optional && value.empty()) {
       result.error = "option '--" + std::string(word) + "' needs a non-empty " + std::string(spec->argument);
       return result;
     }
-    spec->apply(result.options, value);
+    if (!spec->apply(result.options, value)) {
+      result.error = "option '--" + std::string(word) + "' cannot take '" + std::string(value) + "'";
+      return result;
+    }
   }
-  if (!result.options.recordFile.empty() && !result.options.replayFile.empty()) {
+  const Options& o = result.options;
+  if (!o.recordFile.empty() && !o.replayFile.empty()) {
     result.error = "--record and --replay cannot be used together";
+  } else if (o.host && !o.joinHost.empty()) {
+    result.error = "--host and --join cannot be used together";
+  } else if ((o.host || !o.joinHost.empty()) && !o.replayFile.empty()) {
+    result.error = "a replay cannot be watched online";
+  } else if (o.delay != 0 && !o.host && o.joinHost.empty()) {
+    result.error = "--delay is for online play: use it with --host or --join";
   }
   return result;
 }

@@ -17,6 +17,13 @@ struct Options {
   bool sound = true;          // --no-sound: neither music nor effects
   bool window = false;        // --window: a resizable window instead of fullscreen
   bool integerScale = false;  // --integer-scale: whole-pixel scaling only
+  // Online play: --host [PORT] waits for a player, --join HOST[:PORT] joins one.
+  bool host = false;
+  uint16_t port = kDefaultPort;
+  std::string joinHost;  // empty unless --join
+  int delay = 0;         // --delay N: input delay in frames; 0 picks it from the round trip
+
+  static constexpr uint16_t kDefaultPort = 7677;
 };
 
 // How the configuration file names an option.
@@ -29,7 +36,8 @@ enum class FileKey : unsigned char {
 // One option of the table. A flag sets its field; an option with an argument stores it.
 struct OptionSpec {
   std::string_view name;      // without the leading "--"
-  std::string_view argument;  // the argument's name in the usage; empty for a flag
+  std::string_view argument;  // the argument's name in the usage; empty for a flag; in brackets
+                              // when it may be left out (then the option is applied with "")
   std::string_view help;
   // Sets the option: `value` is the argument, or for a flag "true" / "false".
   bool (*apply)(Options& options, std::string_view value);

@@ -20,6 +20,10 @@ inline std::string OptionChanges(const Options& o) {
   if (o.sound != d.sound) add("sound=" + std::to_string(o.sound));
   if (o.window != d.window) add("window=" + std::to_string(o.window));
   if (o.integerScale != d.integerScale) add("integerScale=" + std::to_string(o.integerScale));
+  if (o.host != d.host) add("host=" + std::to_string(o.host));
+  if (o.port != d.port) add("port=" + std::to_string(o.port));
+  if (o.joinHost != d.joinHost) add("join=" + o.joinHost);
+  if (o.delay != d.delay) add("delay=" + std::to_string(o.delay));
   return out;
 }
 

@@ -50,6 +50,16 @@ TEST(OptionsTest, EveryOptionSetsItsFieldAndNothingElse) {
       {{"--no-sound", "--sound"}, {}},
       {{"--window", "--no-music", "--integer-scale", "--no-sound", "--replay", "r"},
        "replay=r music=0 sound=0 window=1 integerScale=1"},
+      // The host's port may be left out, also before another option.
+      {{"--host"}, "host=1"},
+      {{"--host", "--window"}, "window=1 host=1"},
+      {{"--host", "9000"}, "host=1 port=9000"},
+      {{"--host=65535"}, "host=1 port=65535"},
+      {{"--join", "alice.example"}, "join=alice.example"},
+      {{"--join", "10.0.0.2:9000"}, "port=9000 join=10.0.0.2"},
+      {{"--join=box:1"}, "port=1 join=box"},
+      {{"--host", "--delay", "15"}, "host=1 delay=15"},
+      {{"--join", "b", "--delay=1", "--record", "j.zrp"}, "record=j.zrp join=b delay=1"},
   };
   for (const GoodCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.words));
@@ -90,6 +100,21 @@ TEST(OptionsTest, ABadCommandLineSaysWhatIsWrongInOneLine) {
       {{"game.zrp"}, "unexpected argument 'game.zrp'"},
       {{"--=x"}, "unknown option '--'"},
       {{"--record", "a", "--replay", "b"}, "--record and --replay cannot be used together"},
+      {{"--host", "0"}, "option '--host' cannot take '0'"},
+      {{"--host", "65536"}, "option '--host' cannot take '65536'"},
+      {{"--host", "80a"}, "option '--host' cannot take '80a'"},
+      {{"--host", "x.zrp"}, "option '--host' cannot take 'x.zrp'"},
+      {{"--join"}, "option '--join' needs an argument HOST[:PORT]"},
+      {{"--join", ":9000"}, "option '--join' cannot take ':9000'"},
+      {{"--join", "box:"}, "option '--join' cannot take 'box:'"},
+      {{"--join", "box:99999"}, "option '--join' cannot take 'box:99999'"},
+      {{"--host", "--delay", "0"}, "option '--delay' cannot take '0'"},
+      {{"--host", "--delay", "16"}, "option '--delay' cannot take '16'"},
+      {{"--host", "--delay", "-3"}, "option '--delay' cannot take '-3'"},
+      {{"--host", "--delay", "99999999999"}, "option '--delay' cannot take '99999999999'"},
+      {{"--delay", "4"}, "--delay is for online play: use it with --host or --join"},
+      {{"--host", "--join", "b"}, "--host and --join cannot be used together"},
+      {{"--join", "b", "--replay", "r"}, "a replay cannot be watched online"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.words));

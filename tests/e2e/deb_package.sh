@@ -42,6 +42,7 @@ e2e_log "built $(basename "$deb")"
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libsdl2-2.0-0* ]] || e2e_fail "the package does not depend on SDL2's runtime: Depends: $depends"
 [[ $depends == *libsdl2-mixer-2.0-0* ]] || e2e_fail "the package does not depend on SDL2_mixer's runtime: Depends: $depends"
+[[ $depends == *libenet7* ]] || e2e_fail "the package does not depend on ENet's runtime: Depends: $depends"
 [[ $(dpkg-deb -f "$deb" Recommends) == *timgm6mb-soundfont* ]] || e2e_fail "the package does not recommend a soundfont"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || e2e_fail "the package is not in section games"
 maintainer=$(dpkg-deb -f "$deb" Maintainer)

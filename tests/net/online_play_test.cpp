@@ -1,0 +1,180 @@
+// Two headless programs playing online over the in-memory channel: the committed sessions' inputs,
+// split between the two machines, play to their end in step whatever the network does, both
+// machines' replays hold the same frames and verify, and silence, leaving and a desync end both as
+// the players are told.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/replay_game.h"
+#include "app/state_checksum.h"
+#include "replay/replay_check.h"
+#include "replay/replay_format.h"
+#include "support/test_support.h"
+#include "two_machines.h"
+
+namespace zepa {
+namespace {
+
+using test::MachinePlan;
+using test::MachineResult;
+using test::TwoMachines;
+
+const std::filesystem::path kReplays = ZEPA_REPLAYS_DIR;
+
+Replay Load(const std::filesystem::path& path) {
+  Replay replay;
+  std::string error;
+  EXPECT_TRUE(LoadReplay(path.string(), kChecksumTables, replay, error)) << error;
+  return replay;
+}
+
+// Where the last presented frame's record ends.
+size_t AfterLastFrame(const Replay& replay) {
+  ReplayCursor cursor(replay);
+  ReplayRecord record;
+  size_t after = 0;
+  while (cursor.Next(record)) {
+    if (record.tag == ReplayTag::kFrame) after = cursor.Pos();
+  }
+  return after;
+}
+
+// The two files are the same, byte for byte, up to the last frame both hold: only how each session
+// ended may differ.
+void ExpectSameSession(const Replay& a, const Replay& b) {
+  const size_t common = std::min(AfterLastFrame(a), AfterLastFrame(b));
+  ASSERT_GT(common, a.recordsBegin);
+  const auto differ = std::mismatch(a.bytes.begin(), a.bytes.begin() + static_cast<ptrdiff_t>(common), b.bytes.begin());
+  EXPECT_EQ(differ.first - a.bytes.begin(), static_cast<ptrdiff_t>(common)) << "the replays differ before they end";
+}
+
+bool Said(const MachineResult& result, const std::string& line) {
+  return std::find(result.errors.begin(), result.errors.end(), line) != result.errors.end();
+}
+
+struct Network {
+  const char* what;
+  net::LinkConditions link;
+};
+
+struct OnlineCase {
+  const char* replay;
+  Network network;
+};
+
+class CommittedSessionOnline : public ::testing::TestWithParam<OnlineCase> {};
+
+TEST_P(CommittedSessionOnline, PlaysToItsEndInStepOnBothMachines) {
+  const OnlineCase& c = GetParam();
+  SCOPED_TRACE(c.network.what);
+  test::TempFolder folder;
+  const test::KeyScript reads = test::KeyboardReads((kReplays / c.replay).string());
+  ASSERT_FALSE(reads.empty());
+  MachinePlan host;
+  host.keys = test::OnlyKeySet(reads, 1);
+  host.recordFile = (folder.Path() / "host.zrp").string();
+  MachinePlan joiner;
+  joiner.keys = test::OnlyKeySet(reads, 2);
+  joiner.closeAfterScript = false;
+  joiner.recordFile = (folder.Path() / "joiner.zrp").string();
+  TwoMachines machines(11, ZEPA_ASSETS_DIR);
+  machines.Channel().SetConditions(0, c.network.link);
+  machines.Channel().SetConditions(1, c.network.link);
+  const auto results = machines.Play(host, joiner, 30u * 60 * 1000);
+  // The host's player leaves when the session's inputs are used up; the joiner is told.
+  EXPECT_EQ(results[0].status, 0);
+  EXPECT_EQ(results[1].status, 0);
+  EXPECT_TRUE(Said(results[1], "zepa: the other player left"));
+  const Replay a = Load(folder.Path() / "host.zrp");
+  const Replay b = Load(folder.Path() / "joiner.zrp");
+  ExpectSameSession(a, b);
+  EXPECT_GE(a.frames / kCheckpointIntervalFrames, 10u);
+  for (const Replay* replay : {&a, &b}) {
+    ProgramGame game;
+    const ReplayCheck check = CheckReplay(*replay, game, ZEPA_ASSETS_DIR);
+    EXPECT_TRUE(check.Passed()) << check.outcome.desync;
+    EXPECT_TRUE(check.outcome.reachedEnd);
+    EXPECT_EQ(check.outcome.frames, replay->frames);
+  }
+}
+
+const Network kClean{"loopback", {}};
+const Network kLossy{"100 ms, +-20 ms, 5 % loss", {.delayMs = 50, .jitterMs = 20, .lossPercent = 5}};
+const Network kRough{"reordered and duplicated, 10 % loss",
+                     {.delayMs = 30, .jitterMs = 30, .lossPercent = 10, .duplicatePercent = 20}};
+
+INSTANTIATE_TEST_SUITE_P(Sessions, CommittedSessionOnline,
+                         ::testing::ValuesIn(std::vector<OnlineCase>{
+                             {"battle_both_firing.zrp", kClean},
+                             {"battle_both_firing.zrp", kLossy},
+                             {"battle_both_firing.zrp", kRough},
+                             {"option_every_device.zrp", kLossy},
+                             {"single_won_and_lost.zrp", kRough},
+                         }));
+
+// Held down on the mode menu: the cursor goes to BATTLE, and both players fire from there on.
+test::KeyScript BattleScript(int keySet, size_t reads) {
+  test::KeyScript script(reads);
+  const uint8_t down = keySet == 1 ? 0xD0 : 0x2F;
+  const uint8_t fire = keySet == 1 ? 0x34 : 0x2C;
+  for (size_t r = 0; r < reads; ++r) {
+    if (r < 3) script[r][down] = 0x80;
+    if (r % 20 < 10) script[r][fire] = 0x80;
+  }
+  return script;
+}
+
+MachinePlan Battling(int keySet) {
+  MachinePlan plan;
+  plan.keys = BattleScript(keySet, 100000);
+  plan.closeAfterScript = false;
+  return plan;
+}
+
+TEST(Online, ASilentPeerEndsTheOtherWithinTheLimitAfterTheWaitingNotice) {
+  MachinePlan host = Battling(1);
+  MachinePlan joiner = Battling(2);
+  joiner.freezeAtMs = 20000;
+  TwoMachines machines(12, ZEPA_ASSETS_DIR);
+  machines.Channel().SetConditions(0, kLossy.link);
+  machines.Channel().SetConditions(1, kLossy.link);
+  const auto results = machines.Play(host, joiner, 60000);
+  EXPECT_EQ(results[0].status, kConnectionLostStatus);
+  EXPECT_TRUE(Said(results[0], "zepa: the connection to the joiner was lost"));
+  EXPECT_GE(results[0].endedAtMs, 20000 + net::kSilenceLimitMs);
+  EXPECT_LE(results[0].endedAtMs, 20000 + net::kSilenceLimitMs + 200);
+  EXPECT_EQ(results[0].notices, 1u);
+}
+
+TEST(Online, AClickWhileAFrameIsHeldStillEndsTheGame) {
+  MachinePlan host = Battling(1);
+  host.clickAtMs = 12000;
+  MachinePlan joiner = Battling(2);
+  joiner.freezeAtMs = 10000;
+  TwoMachines machines(13, ZEPA_ASSETS_DIR);
+  const auto results = machines.Play(host, joiner, 60000);
+  EXPECT_EQ(results[0].status, 0);
+  EXPECT_LE(results[0].endedAtMs, 12000 + 40);
+  EXPECT_EQ(results[0].notices, 1u);
+  EXPECT_TRUE(results[0].errors.empty());
+}
+
+TEST(Online, ADesyncStopsBothMachinesNamingFrameAndTable) {
+  MachinePlan host = Battling(1);
+  MachinePlan joiner = Battling(2);
+  joiner.skewChecksumFromFrame = 600;
+  TwoMachines machines(14, ZEPA_ASSETS_DIR);
+  machines.Channel().SetConditions(0, {.delayMs = 20});
+  machines.Channel().SetConditions(1, {.delayMs = 20});
+  const auto results = machines.Play(host, joiner, 60000);
+  EXPECT_EQ(results[0].status, kOutOfStepStatus);
+  EXPECT_EQ(results[1].status, kOutOfStepStatus);
+  EXPECT_TRUE(
+      Said(results[0], "zepa: the game went out of step with the joiner at frame 600: the table match differs"));
+  EXPECT_TRUE(Said(results[1], "zepa: the game went out of step with the host at frame 600: the table match differs"));
+}
+
+}  // namespace
+}  // namespace zepa
