@@ -10,6 +10,7 @@
 #include "bench_world.h"
 #include "game/frontend/front_end.h"
 #include "game/frontend/option_screen.h"
+#include "rollback/rollback_match.h"
 
 namespace zepa::bench {
 namespace {
@@ -124,6 +125,43 @@ void SessionRerun(benchmark::State& state) {
   }
 }
 BENCHMARK(SessionRerun)->Name("session/restore_and_rerun_frames")->Arg(8)->Unit(benchmark::kMicrosecond);
+
+// A frame of an online match with rollback after a wrong prediction found 8 frames late: the 8
+// frames since played again from their kept sessions (rules only), then the frame itself, rules
+// and whole picture. The 8 frames before it are played on predictions first, untimed. Player 1's
+// row is the predicted one; its real rows hold the stick down. Target: well under 4 ms.
+void RollbackFrame(benchmark::State& state) {
+  BenchGame game;
+  Program& p = game.program;
+  SetUpBusiestMatch(p, 7);
+  const MatchSession saved = p.session;
+  const uint32_t back = static_cast<uint32_t>(state.range(0));
+  RollbackMatch engine(1);
+  PlayerRow real;
+  real.values[AxisY] = 1;
+  CueList cues;
+  const NoAllocations none(state);
+  for (auto _ : state) {
+    state.PauseTiming();
+    p.session = saved;
+    engine.Begin(p.session);
+    for (uint32_t f = 0; f < back; ++f) {
+      cues.count = 0;
+      p.session.controls = saved.controls;
+      if (engine.Play(p.session, p.graphics, cues) != MatchOutcome::kRunning) state.SkipWithError("the match ended");
+    }
+    for (uint32_t f = 0; f < back; ++f) engine.Arrived(f, real);
+    cues.count = 0;
+    p.session.controls = saved.controls;
+    state.ResumeTiming();
+    p.graphics.BlitBackground();
+    p.graphics.BlitBackgroundFast();
+    if (engine.Play(p.session, p.graphics, cues) != MatchOutcome::kRunning) state.SkipWithError("the match ended");
+    benchmark::DoNotOptimize(p.graphics.BackBuffer().Pixels());
+  }
+  if (engine.Stats().longestRollback != back) state.SkipWithError("the frames were not played again");
+}
+BENCHMARK(RollbackFrame)->Name("rollback/frame_after_wrong_prediction")->Arg(8)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The computer's turn with ten of player 1's shots in flight and seven units to score.
 void ComputerTurn(benchmark::State& state) {

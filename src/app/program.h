@@ -22,7 +22,7 @@ struct Program {
   // What the mode menu and the option screen work on.
   MenuTables Menus() { return {frontEnd, input, random, graphics, pacing, sound.Cues}; }
   // One match over the program's tables, as the mode menu starts it.
-  void PlayMatch() { RunMatch(session, input, graphics, pacing, sound.Cues); }
+  void PlayMatch() { RunMatch(session, input, graphics, pacing, sound.Cues, matchFrames); }
   // The front end with the real match; never returns.
   void RunFrontEnd() {
     zepa::RunFrontEnd(Menus(), [this] { PlayMatch(); });
@@ -39,6 +39,8 @@ struct Program {
   Input input;
   Sound sound;
   FrontEndState frontEnd;
+  // Plays the match's frames in place of the plain way (a rollback, a check of one); not owned.
+  MatchFrames* matchFrames = nullptr;
 };
 
 }  // namespace zepa

@@ -202,6 +202,7 @@ void LockstepSession::StartRunning(int delay, uint32_t nowMs, uint32_t startAtMs
   delay_ = delay;
   startAtMs_ = startAtMs;
   // The first `delay` frames have no input on either machine.
+  firstInput_ = static_cast<uint32_t>(delay);
   localNext_ = static_cast<uint32_t>(delay);
   peerAck_ = localNext_;
   remoteNext_ = localNext_;
@@ -220,18 +221,56 @@ bool LockstepSession::Ready() const {
          localNext_ - peerAck_ < kMaxUnacked;
 }
 
+void LockstepSession::FollowLead(uint32_t nowMs) {
+  if (!remoteFrameKnown_) return;
+  const double elapsed = static_cast<double>(nowMs - remoteSeenAtMs_) + roundTripMs_ / 2.0;
+  const double lead = static_cast<double>(frame_) - (static_cast<double>(remoteFrameSeen_) + elapsed / kFrameMs);
+  advantage_ += (lead - advantage_) / 8.0;
+}
+
 FrameInputs LockstepSession::Advance(uint32_t nowMs) {
   const uint32_t slot = frame_ % kRing;
-  const bool early = frame_ < static_cast<uint32_t>(delay_);
+  const bool early = frame_ < firstInput_;
   const uint8_t ours = early ? 0 : local_[slot];
   const uint8_t theirs = early ? 0 : remoteBits_[slot];
-  if (remoteFrameKnown_) {
-    const double elapsed = static_cast<double>(nowMs - remoteSeenAtMs_) + roundTripMs_ / 2.0;
-    const double lead = static_cast<double>(frame_) - (static_cast<double>(remoteFrameSeen_) + elapsed / kFrameMs);
-    advantage_ += (lead - advantage_) / 8.0;
-  }
+  FollowLead(nowMs);
   ++frame_;
   return settings_.role == Role::kHost ? FrameInputs{ours, theirs} : FrameInputs{theirs, ours};
+}
+
+bool LockstepSession::LocalReady() const {
+  return state_ == SessionState::kRunning && localNext_ > frame_ && localNext_ - peerAck_ < kMaxUnacked &&
+         frame_ < remoteNext_ + kAcceptAheadFrames / 2;
+}
+
+uint8_t LockstepSession::AdvanceLocal(uint32_t nowMs) {
+  const uint8_t ours = frame_ < firstInput_ ? 0 : local_[frame_ % kRing];
+  FollowLead(nowMs);
+  ++frame_;
+  return ours;
+}
+
+bool LockstepSession::RemoteKnown(uint32_t frame) const {
+  if (frame < firstInput_) return true;
+  return remoteFrame_[frame % kRing] == frame && frame + kRing > remoteNext_;
+}
+
+uint8_t LockstepSession::RemoteInput(uint32_t frame) const {
+  return frame < firstInput_ ? 0 : remoteBits_[frame % kRing];
+}
+
+void LockstepSession::RewindTo(uint32_t frame) {
+  if (frame <= frame_ && frame <= remoteNext_) frame_ = frame;
+}
+
+void LockstepSession::SetDelay(int delay, uint32_t nowMs) {
+  delay = std::clamp(delay, kMinDelayFrames, kMaxDelayFrames);
+  delay_ = delay;
+  const uint32_t wanted = frame_ + static_cast<uint32_t>(delay);
+  if (state_ != SessionState::kRunning || localNext_ >= wanted) return;
+  const uint8_t last = localNext_ > 0 ? local_[(localNext_ - 1) % kRing] : 0;
+  while (localNext_ < wanted) local_[localNext_++ % kRing] = last;
+  SendInputs(nowMs);
 }
 
 uint32_t LockstepSession::ExtraWaitMs() const { return advantage_ > kLeadLimitFrames ? kSlowDownMs : 0; }

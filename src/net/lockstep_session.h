@@ -90,6 +90,27 @@ class LockstepSession {
   // How much longer this frame should last so that the machine running ahead falls back a little.
   uint32_t ExtraWaitMs() const;
 
+  // Inside a match played with rollback, a frame need not wait for the other machine's input: it
+  // moves on with this machine's own, and the other's comes later.
+  // This machine's input of frame Frame() is here, and the peer is not too far behind.
+  bool LocalReady() const;
+  // Moves on to the next frame without the other machine's input (only when LocalReady()); returns
+  // this machine's input of the frame.
+  uint8_t AdvanceLocal(uint32_t nowMs);
+  // The other machine's input of a frame, once it has come, the frames moved past included.
+  bool RemoteKnown(uint32_t frame) const;
+  uint8_t RemoteInput(uint32_t frame) const;
+  // Every frame before it has the other machine's input.
+  uint32_t RemoteNext() const { return remoteNext_; }
+  // Back to an earlier frame, whose inputs both machines already have: a match that ended on a
+  // confirmed frame behind the ones played on predictions. This machine's inputs already taken for
+  // the frames after stay theirs.
+  void RewindTo(uint32_t frame);
+  // From the next input taken on: `delay` frames ahead. A shorter delay drops the inputs taken
+  // until the frames catch up with the ones already taken; a longer one holds the last input over
+  // the frames in between.
+  void SetDelay(int delay, uint32_t nowMs);
+
   // This machine's checksums of the game's tables after `frame`; compared with the peer's.
   void Checkpoint(uint32_t frame, std::span<const uint64_t> sums);
   // Tells the peer this machine leaves; the session ends.
@@ -122,6 +143,8 @@ class LockstepSession {
   void StartRunning(int delay, uint32_t nowMs, uint32_t startAtMs);
   void SendInputs(uint32_t nowMs);
   void SendProbe(uint32_t nowMs);
+  // The time synchronisation's view of the lead, as a frame is left.
+  void FollowLead(uint32_t nowMs);
   void Send(const Packet& packet, Delivery delivery);
   void Finish(SessionEnd end);
   void BackToWaiting();
@@ -155,8 +178,9 @@ class LockstepSession {
 
   // Lockstep.
   uint32_t frame_ = 0;
-  uint32_t localNext_ = 0;  // the first frame with no local input yet
-  uint32_t peerAck_ = 0;    // the first local frame the peer still lacks
+  uint32_t firstInput_ = 0;  // the frames before it have no input
+  uint32_t localNext_ = 0;   // the first frame with no local input yet
+  uint32_t peerAck_ = 0;     // the first local frame the peer still lacks
   std::array<uint8_t, kRing> local_{};
   uint32_t remoteNext_ = 0;  // the first frame whose remote input is missing
   std::array<uint32_t, kRing> remoteFrame_{};

@@ -8,6 +8,7 @@
 //
 //   zepa_simulate [--match-frames N] [--seconds T] [--seed S] [--assets DIR] [--progress T]
 //   zepa_simulate --verify FILE [--assets DIR] [--frame-hashes OUT]
+//   zepa_simulate --synctest FILE [--rollback N] [--assets DIR]
 //
 //   --match-frames N  stop once N match frames have been checked (default 1000000; 0: no limit)
 //   --seconds T       stop after T seconds of wall time as well (default: no limit)
@@ -23,6 +24,11 @@
 //                     instead of a soak: write the checkpoints of a recorded session again from
 //                     its recorded input, in place, with the current format version; for when what
 //                     the checksums cover changes (see tests/replays/README.md)
+//   --synctest FILE   instead of a soak: replay a recorded session with every match frame rolled
+//                     back and played again (1 to 8 frames back in turn, or --rollback N), and stop
+//                     at the first frame whose state, picture or cues differ from the frame played
+//                     straight, naming the frame and the table; the replay's checkpoints must hold
+//   --rollback N      with --synctest: always N frames back (1..8)
 //   --frame-hashes OUT with --verify: write one line per presented frame to OUT, its number, a
 //                     hash of its pixels and the effects heard so far, so that two builds can be
 //                     shown to present the same session alike (diff the two files)
@@ -61,6 +67,8 @@
 #include "headless/headless_host.h"
 #include "invariants.h"
 #include "replay/replay_check.h"
+#include "rollback/match_rewind.h"
+#include "synctest.h"
 
 #ifndef ZEPA_SIMULATE_ASSETS
 #define ZEPA_SIMULATE_ASSETS "assets"
@@ -80,6 +88,8 @@ struct Options {
   std::string verify;
   std::string frameHashes;
   std::string rewrite;
+  std::string synctest;
+  int rollback = 0;
 };
 
 bool ParseNumber(std::string_view text, double& value) {
@@ -101,6 +111,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.verify = std::string(value);
     } else if (name == "--rewrite-checkpoints") {
       options.rewrite = std::string(value);
+    } else if (name == "--synctest") {
+      options.synctest = std::string(value);
     } else if (name == "--frame-hashes") {
       options.frameHashes = std::string(value);
     } else if (name == "--seed" && value == "random") {
@@ -116,6 +128,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.seed = std::strtoull(std::string(value).c_str(), nullptr, 10);
     } else if (name == "--progress") {
       options.progress = number;
+    } else if (name == "--rollback") {
+      if (number < 1 || number > kMaxRollbackFrames || number != static_cast<int>(number)) return false;
+      options.rollback = static_cast<int>(number);
     } else {
       return false;
     }
@@ -297,6 +312,24 @@ int Verify(const Options& options) {
   return 0;
 }
 
+int SyncTest(const Options& options) {
+  const auto start = Clock::now();
+  const SyncTestResult result = RunSyncTest({options.synctest, options.assets, options.rollback});
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (!result.passed) {
+    std::fprintf(stderr, "zepa_simulate: %s: rollback out of step at %s\n", options.synctest.c_str(),
+                 result.failure.c_str());
+    return 1;
+  }
+  std::printf(
+      "zepa_simulate: %s: every match frame rolled back and played again alike: %llu frames, %llu match frames in "
+      "%llu matches, %llu frames played again, %.2f s\n",
+      options.synctest.c_str(), static_cast<unsigned long long>(result.frames),
+      static_cast<unsigned long long>(result.matchFrames), static_cast<unsigned long long>(result.matches),
+      static_cast<unsigned long long>(result.rerunFrames), seconds);
+  return 0;
+}
+
 int Rewrite(const Options& options) {
   CheckpointRewrite result;
   std::string error;
@@ -318,11 +351,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: zepa_simulate [--match-frames N] [--seconds T] [--seed S] [--assets DIR] [--progress T]\n"
                  "       zepa_simulate --verify FILE [--assets DIR] [--frame-hashes OUT]\n"
-                 "       zepa_simulate --rewrite-checkpoints FILE [--assets DIR]\n");
+                 "       zepa_simulate --rewrite-checkpoints FILE [--assets DIR]\n"
+                 "       zepa_simulate --synctest FILE [--rollback N] [--assets DIR]\n");
     return 2;
   }
   if (!options.verify.empty()) return Verify(options);
   if (!options.rewrite.empty()) return Rewrite(options);
+  if (!options.synctest.empty()) return SyncTest(options);
   Soak soak(options);
   return soak.Run();
 }

@@ -109,25 +109,34 @@ void DrawMatch(Graphics& graphics, const MatchState& m, MatchPicture& picture) {
   DrawEffects(graphics, picture.random, m.Effects, picture.effectsShown);
 }
 
-bool RunMatchFrame(MatchSession& session, Input& input, Graphics& graphics, FramePacer& pacing, CueList& cues) {
+bool RunMatchFrame(MatchSession& session, Input& input, Graphics& graphics, FramePacer& pacing, CueList& cues,
+                   MatchFrames* frames) {
   graphics.BlitBackground();
   input.PollJoysticks();
   input.ReadKeyboard();
   graphics.BlitBackgroundFast();
   TakeControls(input, session.controls);
-  MatchStep step = MatchRules(session, cues);
+  MatchOutcome outcome = MatchOutcome::kRunning;
+  if (frames != nullptr) {
+    outcome = frames->Play(session, graphics, cues);
+  } else {
+    MatchStep step = MatchRules(session, cues);
+    outcome = step.outcome;
+    if (outcome == MatchOutcome::kRunning) DrawMatch(graphics, session.state, step.picture);
+  }
   GiveBackComputerRow(session.controls, input);
-  if (step.outcome != MatchOutcome::kRunning) return false;
-  DrawMatch(graphics, session.state, step.picture);
+  if (outcome != MatchOutcome::kRunning) return false;
   graphics.FlipFrame();
   pacing.WaitFrame(kMatchFrameMs);
   return true;
 }
 
-void RunMatch(MatchSession& session, Input& input, Graphics& graphics, FramePacer& pacing, CueList& cues) {
+void RunMatch(MatchSession& session, Input& input, Graphics& graphics, FramePacer& pacing, CueList& cues,
+              MatchFrames* frames) {
   TakeControls(input, session.controls);
   SetUpMatch(session);
-  while (RunMatchFrame(session, input, graphics, pacing, cues)) {
+  if (frames != nullptr) frames->Begin(session);
+  while (RunMatchFrame(session, input, graphics, pacing, cues, frames)) {
   }
 }
 

@@ -13,6 +13,7 @@ class Graphics;
 class Input;
 struct CueList;
 struct MatchSession;
+class MatchFrames;
 
 // Flags stored in the match's tables.
 inline constexpr int16_t kTrue = -1;
@@ -135,7 +136,9 @@ inline void Feed(StateHash& h, const MatchFrameState& f) {
 
 // Plays one match and returns when a tower has lost its last unit; nothing is handed back. Of the
 // input table it polls the devices, reads the players' rows through PlayerDevice and writes the
-// computer's row; it never changes PlayerDevice.
-void RunMatch(MatchSession& session, Input& input, Graphics& graphics, FramePacer& pacing, CueList& cues);
+// computer's row; it never changes PlayerDevice. `frames`, when given, plays each frame's rules and
+// drawing in place of the plain way.
+void RunMatch(MatchSession& session, Input& input, Graphics& graphics, FramePacer& pacing, CueList& cues,
+              MatchFrames* frames = nullptr);
 
 }  // namespace zepa

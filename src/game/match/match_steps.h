@@ -23,7 +23,8 @@ void GiveBackComputerRow(const MatchControls& controls, Input& input);
 // One frame of the match: background, input, rules, drawing, flip, wait. False when a hit has
 // ended the match, in which case the frame is left unfinished: nothing is drawn, flipped or waited
 // for. The frame's sounds are posted into `cues`.
-bool RunMatchFrame(MatchSession& session, Input& input, Graphics& graphics, FramePacer& pacing, CueList& cues);
+bool RunMatchFrame(MatchSession& session, Input& input, Graphics& graphics, FramePacer& pacing, CueList& cues,
+                   MatchFrames* frames = nullptr);
 
 enum class MatchOutcome : uint8_t { kRunning, kPlayer1Won, kPlayer2Won };
 
@@ -48,6 +49,19 @@ MatchStep MatchRules(MatchSession& session, CueList& cues);
 
 // The drawing of one frame over the background: both towers, then the effects the rules aged.
 void DrawMatch(Graphics& graphics, const MatchState& match, MatchPicture& picture);
+
+// How each frame's rules and drawing are played once the frame's input step has filled the
+// session's controls. The plain way runs them once; a rollback may run earlier frames again first.
+// Play draws the frame while the match runs and leaves it undrawn when the match has ended.
+class MatchFrames {
+ public:
+  // The match is set up; its first frame comes next.
+  virtual void Begin(const MatchSession& session) = 0;
+  virtual MatchOutcome Play(MatchSession& session, Graphics& graphics, CueList& cues) = 0;
+
+ protected:
+  ~MatchFrames() = default;
+};
 
 // How many random numbers DrawMatch takes for this state.
 uint64_t DrawingDraws(const MatchState& match, uint32_t effectsShown);
