@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
 need_packages g++ cmake make libsdl2-dev libx11-dev libsdl2-mixer-dev libfluidsynth-dev libenet-dev timgm6mb-soundfont libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool imagemagick \
-  dpkg-dev file clang libclang-rt-dev clang-format git
+  dpkg-dev file clang libclang-rt-dev clang-format git binutils
 # The end-to-end suite reads window geometry and properties, needs fonts for message boxes and
 # lists the game's child processes; the desktop entry, the metainfo, the manual page and the
 # package are checked by their own tools.

@@ -6,7 +6,7 @@
 
 #include "app/program.h"
 #include "game/match/match_steps.h"
-#include "platform/headless_host.h"
+#include "headless/headless_host.h"
 
 namespace zepa::bench {
 

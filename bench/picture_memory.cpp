@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bmp_loader.h"
+#include "core/bmp_loader.h"
 
 namespace {
 

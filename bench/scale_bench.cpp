@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/display_layout.h"
+#include "core/display_layout.h"
+#include "core/sharp_scaler.h"
 #include "platform/host.h"
-#include "platform/sharp_scaler.h"
 
 namespace zepa::bench {
 namespace {

@@ -21,29 +21,24 @@
 #include <string>
 #include <vector>
 
-#include "platform/midi_scan.h"
+#include "core/midi_scan.h"
 #include "platform/sdl_audio.h"
+#include "support/midi_fixtures.h"
+#include "support/wav_fixtures.h"
 
 namespace {
 
 using namespace zepa;
 using Bytes = std::vector<uint8_t>;
+using test::midi::Be;
+using test::midi::Varint;
+
+// The effects under test, as the tests build them: silence behind the header asked for.
+Bytes Wav(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint16_t align, uint32_t dataBytes) {
+  return test::wav::Wav({tag, channels, rate, bits, align}, dataBytes);
+}
 
 // --- Tunes, built as the tests build them ---
-
-void Varint(Bytes& b, uint32_t v) {
-  uint8_t groups[4];
-  int n = 0;
-  do {
-    groups[n++] = static_cast<uint8_t>(v & 0x7F);
-    v >>= 7;
-  } while (v != 0 && n < 4);
-  while (n-- > 0) b.push_back(static_cast<uint8_t>(groups[n] | (n > 0 ? 0x80 : 0)));
-}
-
-void Be(Bytes& b, uint32_t v, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
 
 Bytes Smf(const Bytes& events) {
   Bytes b = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k'};
@@ -114,33 +109,6 @@ double Milliseconds(std::chrono::steady_clock::duration d) {
 }
 
 // --- Effects ---
-
-void Le(Bytes& b, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-Bytes Wav(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint16_t align, uint32_t dataBytes) {
-  Bytes fmt;
-  Le(fmt, tag, 2);
-  Le(fmt, channels, 2);
-  Le(fmt, rate, 4);
-  Le(fmt, rate * align, 4);
-  Le(fmt, align, 2);
-  Le(fmt, bits, 2);
-  if (tag == 0x11) {
-    Le(fmt, 2, 2);
-    Le(fmt, (align - 4u * channels) * 2 / channels + 1, 2);
-  }
-  Bytes b = {'R', 'I', 'F', 'F'};
-  Le(b, static_cast<uint32_t>(4 + 8 + fmt.size() + 8 + dataBytes), 4);
-  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  Le(b, static_cast<uint32_t>(fmt.size()), 4);
-  b.insert(b.end(), fmt.begin(), fmt.end());
-  b.insert(b.end(), {'d', 'a', 't', 'a'});
-  Le(b, dataBytes, 4);
-  b.resize(b.size() + dataBytes, bits == 8 ? 0x80 : 0);
-  return b;
-}
 
 // Runs `work` in a child process; its peak resident memory in MiB, or -1 when it failed. What
 // `work` writes into its text comes back in `said`.

@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# Source rules that a compiler does not check: only src/platform talks to SDL, nothing below src/app
-# includes it, messages begin with the program's name, no expression draws twice from the random
-# generator, and the code keeps one format.
+# Source rules that a compiler does not check: only src/platform talks to SDL and the libraries
+# under it, src/core includes no other room, nothing below src/app includes it, messages begin with
+# the program's name, no expression draws twice from the random generator, and the code keeps one
+# format.
 #   scripts/check_sources.sh [SOURCE_ROOT]
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 cd "${1:-$here/..}"
 status=0
-sdl=$(grep -rnE '#\s*include\s*[<"]SDL' src --include='*.h' --include='*.cpp' | grep -v '^src/platform/')
+sdl=$(grep -rnE '#\s*include\s*[<"](SDL|fluidsynth|X11/|enet/)' src --include='*.h' --include='*.cpp' | grep -v '^src/platform/')
 if [ -n "$sdl" ]; then
-  echo "SDL is included outside src/platform:"; echo "$sdl"; status=1
+  echo "SDL or a library under it is included outside src/platform:"; echo "$sdl"; status=1
+fi
+# The core is the bottom room: it needs no machine, so it includes no header of the platform (nor
+# of any other room).
+core=$(grep -rnE '#\s*include\s*"[a-z_]+/' src/core --include='*.h' --include='*.cpp' | grep -vE '#\s*include\s*"core/')
+if [ -n "$core" ]; then
+  echo "src/core includes another room's header:"; echo "$core"; status=1
 fi
 # The game's rooms never reach up into the application shell that composes them.
 app=$(grep -rnE '#\s*include\s*"app/' src --include='*.h' --include='*.cpp' | grep -v '^src/app/')

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "platform/file_guard.h"
+#include "core/file_guard.h"
 
 namespace zepa {
 

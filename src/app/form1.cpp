@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/platform_error.h"
+#include "core/platform_error.h"
 
 namespace zepa {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/platform_error.h"
 #include "graphics/sprite_text.h"
 #include "input/keyboard_codes.h"
-#include "platform/platform_error.h"
 
 namespace zepa {
 

@@ -17,9 +17,9 @@
 #include <utility>
 
 #include "app/state_checksum.h"
+#include "core/draw_surface.h"
 #include "game/match/match_steps.h"
 #include "net/lockstep_session.h"
-#include "platform/draw_surface.h"
 #include "replay/replay_host.h"
 #include "rollback/online_match.h"
 

@@ -2,6 +2,7 @@
 // wiring that hands each screen the tables it uses. Tests build a fresh one over a headless host.
 #pragma once
 
+#include "core/random.h"
 #include "game/frontend/front_end.h"
 #include "game/match/match.h"
 #include "game/match/match_session.h"
@@ -9,7 +10,6 @@
 #include "input/input.h"
 #include "pacing/frame_pacing.h"
 #include "platform/host.h"
-#include "platform/random.h"
 #include "sound/sound.h"
 
 namespace zepa {

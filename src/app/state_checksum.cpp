@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/program.h"
-#include "platform/state_hash.h"
+#include "core/state_hash.h"
 
 namespace zepa {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/draw_surface.h"
+#include "core/draw_surface.h"
 #include "platform/host.h"
 
 namespace zepa {

@@ -2,8 +2,8 @@
 // column below it.
 #pragma once
 
+#include "core/draw_surface.h"
 #include "graphics/graphics.h"
-#include "platform/draw_surface.h"
 
 namespace zepa {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/random.h"
 #include "graphics/graphics.h"
-#include "platform/random.h"
 
 namespace zepa {
 

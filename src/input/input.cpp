@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/platform_error.h"
 #include "input/keyboard_codes.h"
-#include "platform/platform_error.h"
 
 namespace zepa {
 
@@ -80,7 +80,7 @@ void Input::SetUpJoystick(int16_t i) {
   entry.reset();
   if (static_cast<size_t>(i) <= attached_.size()) {
     const HostJoystick& listed = attached_[static_cast<size_t>(i) - 1];
-    if (host.Refusal(listed.slot, JoystickStep::kOpen) == DeviceStatus::kOk) entry.emplace(listed);
+    if (RefusalOf(host, listed.slot, JoystickStep::kOpen) == DeviceStatus::kOk) entry.emplace(listed);
   }
   FindAxes(entry ? &*entry : nullptr);
   if (!entry) return;

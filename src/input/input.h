@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "core/state_hash.h"
 #include "input/joystick.h"
 #include "platform/host.h"
-#include "platform/state_hash.h"
 
 namespace zepa {
 

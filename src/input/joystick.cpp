@@ -77,7 +77,7 @@ void JoystickDevice::Poll(HostInput& host) {
 
 DeviceStatus JoystickDevice::Read(HostInput& host, JoystickRecord& state) {
   if (!acquired_) return DeviceStatus::kNotAcquired;
-  if (const DeviceStatus refused = host.Refusal(joystick_.slot, JoystickStep::kRead); refused != DeviceStatus::kOk)
+  if (const DeviceStatus refused = RefusalOf(host, joystick_.slot, JoystickStep::kRead); refused != DeviceStatus::kOk)
     return refused;
   HostJoystickReading reading;
   if (!host.ReadJoystick(joystick_.slot, reading)) {

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/state_hash.h"
 #include "platform/host_input.h"
-#include "platform/state_hash.h"
 
 namespace zepa {
 
@@ -60,7 +60,7 @@ class JoystickDevice {
 
   // Whether the joystick goes along with one step of its set-up.
   bool Accepts(HostInput& host, JoystickStep step) const {
-    return host.Refusal(joystick_.slot, step) == DeviceStatus::kOk;
+    return RefusalOf(host, joystick_.slot, step) == DeviceStatus::kOk;
   }
   void SetNotification(HostInput& host, int32_t eventId);
   // Fails with kInputLost while the joystick is unplugged. A joystick that notifies signals its

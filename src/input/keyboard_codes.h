@@ -1,4 +1,4 @@
 // The key codes the keyboard is read in: DirectInput key codes, one per physical key position.
 #pragma once
 
-#include "platform/direct_input_keys.h"
+#include "core/direct_input_keys.h"

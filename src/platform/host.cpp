@@ -1,7 +1,7 @@
 // The host code that does not depend on the machine.
 #include "platform/host.h"
 
-#include "platform/bmp_loader.h"
+#include "core/bmp_loader.h"
 
 namespace zepa {
 

@@ -1,7 +1,8 @@
 // The one door between the game and the machine. Everything the game needs of the outside world
 // (window and events, clock, presenting a frame, keyboard and joystick reads, audio device and what
 // plays on it, message box, program folder, ending the process) is asked of a Host. Two hosts exist: SdlHost for the
-// real game and HeadlessHost for tests, tools and benchmarks. Nothing outside src/platform knows which.
+// real game (src/platform) and HeadlessHost for tests, tools and benchmarks (src/headless). Only the code that
+// makes a host knows which one runs.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/picture.h"
+#include "core/screen.h"
 #include "platform/host_audio.h"
 #include "platform/host_input.h"
-#include "platform/picture.h"
 
 namespace zepa {
 
@@ -34,9 +36,6 @@ class WindowEvents {
 struct ProcessEnd {
   int status;
 };
-
-inline constexpr int kScreenWidth = 640;
-inline constexpr int kScreenHeight = 480;
 
 // What a pump pass hands the main window's handlers. kJoystick: the joystick notification was
 // signalled (it comes with the event's id); kJoystickAttached: a joystick the host had not seen

@@ -73,8 +73,6 @@ class HostInput {
   // False when the joystick is unplugged (the reading is then left alone).
   virtual bool ReadJoystick(int slot, HostJoystickReading& reading) = 0;
   virtual bool JoystickConnected(int slot) = 0;
-  // Whether the joystick goes along with one step; real devices refuse nothing, scripted ones may.
-  virtual DeviceStatus Refusal(int /*slot*/, JoystickStep /*step*/) { return DeviceStatus::kOk; }
 
   // The joystick notification event. Creating it gives its id (never 0). A joystick told to
   // notify it signals it whenever its state changes, is unplugged or comes back; a signal is
@@ -113,6 +111,23 @@ inline void HostInput::SetJoystickNotification(int slot, int32_t eventId) {
   if (slot < 0) return;
   if (static_cast<size_t>(slot) >= notifications_.size()) notifications_.resize(static_cast<size_t>(slot) + 1);
   notifications_[static_cast<size_t>(slot)] = eventId;
+}
+
+// Scripted refusals of a joystick's steps, for the tests of the input code's failure paths. Real
+// devices refuse nothing, so the SDL host does not offer it; the headless host does, and the
+// recording and replaying hosts pass refusals on, since a session holds what each step was told.
+class JoystickRefusals {
+ public:
+  virtual DeviceStatus Refusal(int slot, JoystickStep step) = 0;
+
+ protected:
+  ~JoystickRefusals() = default;
+};
+
+// What a host's input says to one step: its scripted refusal when it offers them, else accepted.
+inline DeviceStatus RefusalOf(HostInput& input, int slot, JoystickStep step) {
+  JoystickRefusals* refusals = dynamic_cast<JoystickRefusals*>(&input);
+  return refusals != nullptr ? refusals->Refusal(slot, step) : DeviceStatus::kOk;
 }
 
 }  // namespace zepa

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/file_guard.h"
-#include "platform/midi_scan.h"
-#include "platform/wav_scan.h"
+#include "core/file_guard.h"
+#include "core/midi_scan.h"
+#include "core/wav_scan.h"
 
 namespace zepa {
 

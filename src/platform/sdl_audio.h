@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/mix_limiter.h"
 #include "platform/host_audio.h"
-#include "platform/mix_limiter.h"
 
 namespace zepa {
 

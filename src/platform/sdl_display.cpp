@@ -14,8 +14,8 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/opengl_choice.h"
-#include "platform/platform_error.h"
+#include "core/opengl_choice.h"
+#include "core/platform_error.h"
 #include "platform/sdl_host.h"
 #include "platform/sdl_x11.h"
 

@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
+#include "core/platform_error.h"
 #include "platform/message_box_guard.h"
-#include "platform/platform_error.h"
 #include "platform/sdl_x11.h"
 
 namespace zepa {

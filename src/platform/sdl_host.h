@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/display_layout.h"
-#include "platform/flip_schedule.h"
-#include "platform/focus_click.h"
+#include "core/display_layout.h"
+#include "core/flip_schedule.h"
+#include "core/focus_click.h"
+#include "core/sharp_scaler.h"
 #include "platform/host.h"
 #include "platform/real_host.h"
 #include "platform/sdl_audio.h"
 #include "platform/sdl_input.h"
-#include "platform/sharp_scaler.h"
 
 namespace zepa {
 

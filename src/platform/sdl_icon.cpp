@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/bmp_loader.h"
+#include "core/bmp_loader.h"
 #include "platform/sdl_host.h"
 
 namespace zepa {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/direct_input_keys.h"
+#include "core/direct_input_keys.h"
 
 namespace zepa {
 

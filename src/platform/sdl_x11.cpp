@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform_error.h"
+#include "core/platform_error.h"
 
 #ifdef ZEPA_HAVE_X11
 #include <X11/Xlib.h>

@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "game/match/match.h"
+#include "headless/headless_host.h"
 #include "input/input.h"
 #include "input/keyboard_codes.h"
-#include "platform/headless_host.h"
 
 namespace zepa {
 

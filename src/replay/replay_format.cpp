@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "platform/file_guard.h"
+#include "core/file_guard.h"
 
 namespace zepa {
 

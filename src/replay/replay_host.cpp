@@ -151,7 +151,7 @@ WindowEvent RecordingHost::NextWindowEvent() {
 }
 
 DeviceStatus RecordingHost::Refusal(int slot, JoystickStep step) {
-  const DeviceStatus refusal = inner_.Input().Refusal(slot, step);
+  const DeviceStatus refusal = RefusalOf(inner_.Input(), slot, step);
   if (!Hold(Held{.tag = ReplayTag::kRefusal, .value = static_cast<int32_t>(refusal)})) {
     writer_.Refusal(static_cast<int32_t>(refusal));
   }

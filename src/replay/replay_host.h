@@ -55,7 +55,7 @@ class ForwardingHost : public Host {
   Host& inner_;
 };
 
-class RecordingHost final : public ForwardingHost, private HostInput {
+class RecordingHost final : public ForwardingHost, public HostInput, public JoystickRefusals {
  public:
   explicit RecordingHost(Host& inner) : ForwardingHost(inner) {}
 
@@ -130,7 +130,7 @@ class RecordingHost final : public ForwardingHost, private HostInput {
   std::vector<Held> held_;
 };
 
-class ReplayingHost final : public ForwardingHost, private HostInput {
+class ReplayingHost final : public ForwardingHost, public HostInput, public JoystickRefusals {
  public:
   enum class Mode {
     // In the window at normal speed: only the ways out (click, close, left Alt+F4) are the

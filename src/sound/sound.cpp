@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform/file_guard.h"
+#include "core/file_guard.h"
 
 namespace zepa {
 

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "app/form1.h"
+#include "headless/headless_host.h"
 #include "input/keyboard_codes.h"
-#include "platform/headless_host.h"
 #include "platform/sdl_audio.h"
 #include "sound/sound.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "headless/headless_host.h"
 #include "input/keyboard_codes.h"
-#include "platform/headless_host.h"
 #include "png_writer.h"
 #include "scripted_run.h"
 

@@ -14,12 +14,12 @@
 #include <utility>
 
 #include "app/program.h"
+#include "core/bmp_loader.h"
+#include "core/platform_error.h"
 #include "game/frontend/transitions.h"
 #include "game/match/match_steps.h"
 #include "graphics/sprite_text.h"
-#include "platform/bmp_loader.h"
-#include "platform/headless_host.h"
-#include "platform/platform_error.h"
+#include "headless/headless_host.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 # build); without one, build-fuzz/ is configured here. New inputs go to BUILD/corpus/ and
 # BUILD/replay-corpus/ and BUILD/packet-corpus/ (the committed corpora are only read). A crash, an out-of-bounds access, a
 # leak or an allocation above the limit stops it with a non-zero status and leaves the input in
-# BUILD/findings/; make it a case in tests/platform/bmp_fault_test.cpp, tests/app/replay_test.cpp or
+# BUILD/findings/; make it a case in tests/core/bmp_fault_test.cpp, tests/app/replay_test.cpp or
 # tests/net/packet_test.cpp.
 set -euo pipefail
 cd "$(dirname "$0")/../.."

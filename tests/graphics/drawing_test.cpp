@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "core/platform_error.h"
 #include "graphics/graphics.h"
-#include "platform/headless_host.h"
-#include "platform/platform_error.h"
+#include "headless/headless_host.h"
 
 namespace zepa {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless_input.h"
+#include "headless/headless_input.h"
 
 namespace zepa {
 namespace {

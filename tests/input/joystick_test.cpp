@@ -315,7 +315,7 @@ TEST_F(JoystickTest, StartUpSetsUpTheJoysticksAndTheirNotificationsReachTheGame)
 
 // Every host call the input code makes, in order: the device layer asks the host whether the
 // joystick refuses each operation, so the log shows every set-up step by name.
-class LoggingInput final : public HostInput {
+class LoggingInput final : public HostInput, public JoystickRefusals {
  public:
   explicit LoggingInput(HostInput& inner) : inner_(inner) {}
   void GetKeyboardState(uint8_t state[256]) override { inner_.GetKeyboardState(state); }
@@ -349,7 +349,7 @@ class LoggingInput final : public HostInput {
     static constexpr const char* kSteps[kJoystickSteps] = {"open",       "find axes", "notify",  "dead zone",
                                                            "saturation", "range",     "acquire", "read"};
     log.push_back("Refusal " + std::to_string(slot) + " " + kSteps[static_cast<size_t>(step)]);
-    return inner_.Refusal(slot, step);
+    return RefusalOf(inner_, slot, step);
   }
 
   std::vector<std::string> log;

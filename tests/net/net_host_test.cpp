@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/net_host.h"
+#include "headless/headless_host.h"
 #include "input/keyboard_codes.h"
 #include "net/memory_channel.h"
-#include "platform/headless_host.h"
 
 namespace zepa {
 namespace {

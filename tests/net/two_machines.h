@@ -13,9 +13,9 @@
 
 #include "app/net_host.h"
 #include "app/state_checksum.h"
+#include "headless/headless_host.h"
 #include "net/lockstep_session.h"
 #include "net/memory_channel.h"
-#include "platform/headless_host.h"
 
 namespace zepa::test {
 

@@ -1,8 +1,8 @@
 // The frame wait: its return rule, the pump inside it, and the clock wrapping.
 #include <gtest/gtest.h>
 
+#include "headless/headless_host.h"
 #include "pacing/frame_pacing.h"
-#include "platform/headless_host.h"
 
 namespace zepa {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "platform/direct_input_keys.h"
+#include "core/direct_input_keys.h"
 #include "platform/sdl_input.h"
 
 namespace zepa {

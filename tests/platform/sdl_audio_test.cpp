@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "midi_fixtures.h"
+#include "support/midi_fixtures.h"
 #include "support/test_support.h"
-#include "wav_fixtures.h"
+#include "support/wav_fixtures.h"
 
 namespace zepa {
 namespace {

@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/display_layout.h"
-#include "platform/focus_click.h"
+#include "core/display_layout.h"
+#include "core/focus_click.h"
+#include "core/sharp_scaler.h"
 #include "platform/host.h"
 #include "platform/sdl_host.h"
-#include "platform/sharp_scaler.h"
 
 namespace {
 

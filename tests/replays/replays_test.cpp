@@ -14,7 +14,7 @@
 
 #include "app/replay_game.h"
 #include "app/state_checksum.h"
-#include "platform/headless_host.h"
+#include "headless/headless_host.h"
 #include "png_reader.h"
 #include "png_writer.h"
 #include "replay/replay_check.h"

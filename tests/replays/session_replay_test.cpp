@@ -14,7 +14,7 @@
 #include "app/replay_game.h"
 #include "app/state_checksum.h"
 #include "game/match/match_steps.h"
-#include "platform/headless_host.h"
+#include "headless/headless_host.h"
 #include "replay/replay_format.h"
 #include "replay/replay_host.h"
 

@@ -10,7 +10,7 @@
 #include "app/form1.h"
 #include "app/replay_game.h"
 #include "app/state_checksum.h"
-#include "platform/headless_host.h"
+#include "headless/headless_host.h"
 #include "replay/replay_format.h"
 #include "replay/replay_host.h"
 

@@ -42,8 +42,13 @@ src/game/match/a.cpp|-|const double q = fast ? random.Next() : 0.5 * random.Next
 src/game/match/a.cpp|-|void Draw(Graphics& g, Random& random, int k) { DrawTower(g, random, k); }
 src/game/match/a.cpp|-|const bool both = Roll(random) > 0.5 && Roll(random) > 0.5;
 src/game/match/a.cpp|-|Note("random.Next() + random.Next()");  // random.Next() random.Next()
-src/game/a.cpp|SDL is included outside src/platform|#include <SDL.h>
+src/game/a.cpp|SDL or a library under it is included outside src/platform|#include <SDL.h>
+src/core/a.cpp|SDL or a library under it is included outside src/platform|#include <fluidsynth.h>
 src/platform/a.cpp|-|#include <SDL.h>
+src/platform/a.cpp|-|#include <fluidsynth.h>
+src/core/a.cpp|src/core includes another room's header|#include "platform/host.h"
+src/core/a.h|src/core includes another room's header|#include "graphics/graphics.h"
+src/core/a.cpp|-|#include "core/picture.h"
 src/game/a.h|src/app is included from below it|#include "app/program.h"
 CASES
 

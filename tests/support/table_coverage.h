@@ -9,7 +9,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "platform/state_hash.h"
+#include "core/state_hash.h"
 
 namespace zepa::test {
 

@@ -11,7 +11,7 @@
 
 #include "app/form1.h"
 #include "app/program.h"
-#include "platform/headless_host.h"
+#include "headless/headless_host.h"
 
 namespace zepa::test {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "app/form1.h"
-#include "platform/headless_host.h"
+#include "headless/headless_host.h"
 
 namespace zepa::tools {
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "app/program.h"
+#include "core/random.h"
+#include "headless/headless_host.h"
 #include "invariants.h"
-#include "platform/headless_host.h"
-#include "platform/random.h"
 
 namespace zepa::soak {
 

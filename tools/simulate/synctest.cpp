@@ -14,7 +14,7 @@
 #include "app/program.h"
 #include "app/replay_game.h"
 #include "app/state_checksum.h"
-#include "platform/headless_host.h"
+#include "headless/headless_host.h"
 #include "replay/replay_check.h"
 #include "rollback/match_rewind.h"
 

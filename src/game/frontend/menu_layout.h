@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/draw_surface.h"
+#include "core/draw_surface.h"
 
 namespace zepa {
 

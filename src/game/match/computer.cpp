@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/random.h"
 #include "game/match/match_steps.h"
-#include "platform/random.h"
 
 namespace zepa {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/random.h"
 #include "game/match/match_numbers.h"
 #include "game/match/match_steps.h"
 #include "graphics/graphics.h"
-#include "platform/random.h"
 
 namespace zepa {
 

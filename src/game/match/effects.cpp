@@ -2,10 +2,10 @@
 // frame over everything else.
 #include <cmath>
 
+#include "core/random.h"
 #include "game/match/match_numbers.h"
 #include "game/match/match_steps.h"
 #include "graphics/graphics.h"
-#include "platform/random.h"
 
 namespace zepa {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/state_hash.h"
+#include "core/state_hash.h"
 
 namespace zepa {
 

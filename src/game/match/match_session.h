@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "core/random.h"
 #include "game/match/match.h"
 #include "input/input.h"
-#include "platform/random.h"
 
 namespace zepa {
 

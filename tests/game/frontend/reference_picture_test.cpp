@@ -13,7 +13,7 @@
 
 #include "app/form1.h"
 #include "app/program.h"
-#include "platform/headless_host.h"
+#include "headless/headless_host.h"
 #include "png_reader.h"
 #include "png_writer.h"
 #include "scripted_run.h"
