@@ -205,12 +205,12 @@ TEST_P(CommittedSessionWithRollback, PlaysToItsEndInStepOnBothMachines) {
   EXPECT_TRUE(Said(results[1], "zepa: the other player left"));
   // Every checkpoint both machines took is the same on both.
   size_t compared = 0;
-  for (const auto& [frame, sums] : results[0].checkpoints) {
+  for (const auto& ours : results[0].checkpoints) {
     const auto other = std::find_if(results[1].checkpoints.begin(), results[1].checkpoints.end(),
-                                    [&](const auto& taken) { return taken.first == frame; });
+                                    [&](const auto& taken) { return taken.first == ours.first; });
     if (other == results[1].checkpoints.end()) continue;
     ++compared;
-    ASSERT_EQ(sums, other->second) << "frame " << frame;
+    ASSERT_EQ(ours.second, other->second) << "frame " << ours.first;
   }
   EXPECT_GE(compared, 10u);
   // The replays hold the confirmed inputs, as a straight session read them: the same frames on
