@@ -101,9 +101,10 @@ TEST_F(HostSide, TheFirstPadDrivesTheLocalPlayerToo) {
   EXPECT_EQ(state[DIK_LEFT], 0);
 }
 
-// A match is played with rollback only when the other player's row is a whole key set of its own
-// (or the computer's): on a pad, or on the key set of this machine's player, a predicted row would
-// be no key set's or would overwrite this machine's own, and the match is played in lockstep.
+// A match is played with rollback only when each player's row is a whole key set of its own (or the
+// computer's). A pad's row, this machine's player's too and in SINGLE, is written by the input
+// table's joystick reads, whose state a predicted row would leave wrong; a shared key set would
+// overwrite this machine's own row. Those matches are played in lockstep.
 TEST_F(HostSide, AMatchIsPlayedWithRollbackOnlyWhenEachPlayerHasAKeySetOfTheirOwn) {
   struct Case {
     int16_t player1;
@@ -111,9 +112,16 @@ TEST_F(HostSide, AMatchIsPlayedWithRollbackOnlyWhenEachPlayerHasAKeySetOfTheirOw
     bool rollback;
   };
   const Case cases[] = {
-      {KeySet1, KeySet2, true},  {KeySet2, KeySet1, true},  {KeySet1, ComputerDevice, true},
-      {KeySet1, KeySet1, false}, {KeySet2, KeySet2, false}, {3, KeySet2, false},
+      {KeySet1, KeySet2, true},
+      {KeySet2, KeySet1, true},
+      {KeySet1, ComputerDevice, true},
+      {KeySet1, KeySet1, false},
+      {KeySet2, KeySet2, false},
+      {3, KeySet2, false},
       {KeySet1, 4, false},
+      {3, 4, false},
+      {4, 3, false},
+      {3, ComputerDevice, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.player1) + " " + std::to_string(c.player2));
