@@ -12,11 +12,7 @@ here=$(dirname "$0")
 . "$here/lib.sh"
 . "$here/online_lib.sh"
 
-game=$1
-relay=$2
-simulate=$3
-refs=$4
-online_begin online 220 "$5" 20000
+online_begin online 220 20000 "$@"
 
 start_pair battle 11 --no-rollback
 online_reach_menu

@@ -2,21 +2,25 @@
 # joined through the seeded UDP relay, lib.sh's calls aimed at one machine, the way to a BATTLE
 # and through it, and the ending both cases check.
 #
-# A case calls online_begin NAME SECONDS ARTIFACT_ROOT BASE_PORT first; the port base keeps cases
-# that run side by side apart.
+# A case calls online_begin NAME SECONDS BASE_PORT GAME RELAY SIMULATE REFERENCE_FOLDER ARTIFACT_ROOT
+# first; the port base keeps cases that run side by side apart.
 
 menu_still_single=(227x327+32+152)
 menu_still_battle=(227x38+32+111 227x287+32+192)
 whole=(640x480+0+0)
 
 online_begin() {
-  e2e_begin "$1" "$2" "$3"
+  game=$4
+  relay=$5
+  simulate=$6
+  refs=$7
+  e2e_begin "$1" "$2" "$8"
   e2e_start_x
   host_display=$DISPLAY
   e2e_start_x
   joiner_display=$DISPLAY
   # Ports of this run: the host's, and the relay's that the joiner joins.
-  base=$(($4 + ($$ % 20000)))
+  base=$(($3 + ($$ % 20000)))
   host_port=$base
   relay_port=$((base + 1))
 }

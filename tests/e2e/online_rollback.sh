@@ -12,12 +12,8 @@ here=$(dirname "$0")
 . "$here/lib.sh"
 . "$here/online_lib.sh"
 
-game=$1
-relay=$2
-simulate=$3
-refs=$4
 # Apart from the lockstep case's ports, which may run beside it.
-online_begin online_rollback 200 "$5" 42000
+online_begin online_rollback 200 42000 "$@"
 
 start_pair match 21
 online_reach_menu
