@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,8 @@ struct SessionCase {
   const char* replay;
   uint64_t saveAt;  // a presented frame inside a busy match
 };
+
+void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.replay << ", saved at frame " << c.saveAt; }
 
 class SessionRerun : public ::testing::TestWithParam<SessionCase> {};
 
