@@ -18,6 +18,7 @@ std::span<const std::string_view> ProgramGame::Tables() const { return kChecksum
 int ProgramGame::Run(Host& host, const std::function<void()>& started) {
   return RunGame(host, [&](Program& program) {
     program_ = &program;
+    program.matchFrames = frames_;
     if (started) started();
   });
 }

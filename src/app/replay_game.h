@@ -10,9 +10,11 @@ namespace zepa {
 // The program's table checksums, in the order of kChecksumTables.
 ChecksumSource ChecksumsOf(const Program& program);
 
-// Each Run is RunGame over a fresh program.
+// Each Run is RunGame over a fresh program, its match frames played by FRAMES where one is given.
 class ProgramGame final : public ReplayGame {
  public:
+  ProgramGame() = default;
+  explicit ProgramGame(MatchFrames& frames) : frames_(&frames) {}
   std::span<const std::string_view> Tables() const override;
   int Run(Host& host, const std::function<void()>& started) override;
   ChecksumSource Checksums() override { return ChecksumsOf(*program_); }
@@ -20,6 +22,7 @@ class ProgramGame final : public ReplayGame {
   const Input& Inputs() const override { return program_->input; }
 
  private:
+  MatchFrames* frames_ = nullptr;
   const Program* program_ = nullptr;  // the program of the run in progress
 };
 

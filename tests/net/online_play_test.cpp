@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <filesystem>
 
 #include "app/replay_game.h"
@@ -66,38 +68,55 @@ struct OnlineCase {
 
 class CommittedSessionOnline : public ::testing::TestWithParam<OnlineCase> {};
 
-TEST_P(CommittedSessionOnline, PlaysToItsEndInStepOnBothMachines) {
-  const OnlineCase& c = GetParam();
-  SCOPED_TRACE(c.network.what);
+// A committed session's inputs split between two machines: the host plays key set 1 and leaves
+// when they are used up, the joiner key set 2. Both must end as a leaving ends them, their replays
+// (with rollback, the confirmed inputs, as a straight session read them) hold the same frames and
+// each verify offline to its end.
+struct SessionPlayed {
+  std::array<MachineResult, 2> results;
+  Replay host;
+  Replay joiner;
+};
+
+void PlayCommittedSession(const OnlineCase& c, uint32_t seed, int rollbackDelay, SessionPlayed& played) {
   test::TempFolder folder;
   const test::KeyScript reads = test::KeyboardReads((kReplays / c.replay).string());
   ASSERT_FALSE(reads.empty());
   MachinePlan host;
   host.keys = test::OnlyKeySet(reads, 1);
+  host.rollbackDelay = rollbackDelay;
   host.recordFile = (folder.Path() / "host.zrp").string();
   MachinePlan joiner;
   joiner.keys = test::OnlyKeySet(reads, 2);
   joiner.closeAfterScript = false;
+  joiner.rollbackDelay = rollbackDelay;
   joiner.recordFile = (folder.Path() / "joiner.zrp").string();
-  TwoMachines machines(11, ZEPA_ASSETS_DIR);
+  TwoMachines machines(seed, ZEPA_ASSETS_DIR);
   machines.Channel().SetConditions(0, c.network.link);
   machines.Channel().SetConditions(1, c.network.link);
-  const auto results = machines.Play(host, joiner, 30u * 60 * 1000);
+  played.results = machines.Play(host, joiner, 30u * 60 * 1000);
   // The host's player leaves when the session's inputs are used up; the joiner is told.
-  EXPECT_EQ(results[0].status, 0);
-  EXPECT_EQ(results[1].status, 0);
-  EXPECT_TRUE(Said(results[1], "zepa: the other player left"));
-  const Replay a = Load(folder.Path() / "host.zrp");
-  const Replay b = Load(folder.Path() / "joiner.zrp");
-  ExpectSameSession(a, b);
-  EXPECT_GE(a.frames / kCheckpointIntervalFrames, 10u);
-  for (const Replay* replay : {&a, &b}) {
+  EXPECT_EQ(played.results[0].status, 0);
+  EXPECT_EQ(played.results[1].status, 0);
+  EXPECT_TRUE(Said(played.results[1], "zepa: the other player left"));
+  played.host = Load(folder.Path() / "host.zrp");
+  played.joiner = Load(folder.Path() / "joiner.zrp");
+  ExpectSameSession(played.host, played.joiner);
+  for (const Replay* replay : {&played.host, &played.joiner}) {
     ProgramGame game;
     const ReplayCheck check = CheckReplay(*replay, game, ZEPA_ASSETS_DIR);
     EXPECT_TRUE(check.Passed()) << check.outcome.desync;
     EXPECT_TRUE(check.outcome.reachedEnd);
     EXPECT_EQ(check.outcome.frames, replay->frames);
   }
+}
+
+TEST_P(CommittedSessionOnline, PlaysToItsEndInStepOnBothMachines) {
+  const OnlineCase& c = GetParam();
+  SCOPED_TRACE(c.network.what);
+  SessionPlayed played;
+  ASSERT_NO_FATAL_FAILURE(PlayCommittedSession(c, 11, 0, played));
+  EXPECT_GE(played.host.frames / kCheckpointIntervalFrames, 10u);
 }
 
 const Network kClean{"loopback", {}};
@@ -184,25 +203,9 @@ class CommittedSessionWithRollback : public ::testing::TestWithParam<OnlineCase>
 TEST_P(CommittedSessionWithRollback, PlaysToItsEndInStepOnBothMachines) {
   const OnlineCase& c = GetParam();
   SCOPED_TRACE(c.network.what);
-  test::TempFolder folder;
-  const test::KeyScript reads = test::KeyboardReads((kReplays / c.replay).string());
-  ASSERT_FALSE(reads.empty());
-  MachinePlan host;
-  host.keys = test::OnlyKeySet(reads, 1);
-  host.rollbackDelay = 2;
-  host.recordFile = (folder.Path() / "host.zrp").string();
-  MachinePlan joiner;
-  joiner.keys = test::OnlyKeySet(reads, 2);
-  joiner.closeAfterScript = false;
-  joiner.rollbackDelay = 2;
-  joiner.recordFile = (folder.Path() / "joiner.zrp").string();
-  TwoMachines machines(21, ZEPA_ASSETS_DIR);
-  machines.Channel().SetConditions(0, c.network.link);
-  machines.Channel().SetConditions(1, c.network.link);
-  const auto results = machines.Play(host, joiner, 30u * 60 * 1000);
-  EXPECT_EQ(results[0].status, 0);
-  EXPECT_EQ(results[1].status, 0);
-  EXPECT_TRUE(Said(results[1], "zepa: the other player left"));
+  SessionPlayed played;
+  ASSERT_NO_FATAL_FAILURE(PlayCommittedSession(c, 21, 2, played));
+  const auto& results = played.results;
   // Every checkpoint both machines took is the same on both.
   size_t compared = 0;
   for (const auto& ours : results[0].checkpoints) {
@@ -213,18 +216,6 @@ TEST_P(CommittedSessionWithRollback, PlaysToItsEndInStepOnBothMachines) {
     ASSERT_EQ(ours.second, other->second) << "frame " << ours.first;
   }
   EXPECT_GE(compared, 10u);
-  // The replays hold the confirmed inputs, as a straight session read them: the same frames on
-  // both machines, each verifying offline.
-  const Replay a = Load(folder.Path() / "host.zrp");
-  const Replay b = Load(folder.Path() / "joiner.zrp");
-  ExpectSameSession(a, b);
-  for (const Replay* replay : {&a, &b}) {
-    ProgramGame game;
-    const ReplayCheck check = CheckReplay(*replay, game, ZEPA_ASSETS_DIR);
-    EXPECT_TRUE(check.Passed()) << check.outcome.desync;
-    EXPECT_TRUE(check.outcome.reachedEnd);
-    EXPECT_EQ(check.outcome.frames, replay->frames);
-  }
   // The machine whose other player is the computer has nothing to predict.
   EXPECT_GT(results[0].rollback.predictedFrames + results[1].rollback.predictedFrames, 0u);
   for (const MachineResult& r : results) {

@@ -153,33 +153,13 @@ class MatchRecorder final : public MatchFrames {
   std::vector<MatchPlay> matches;
 };
 
-class RecorderGame final : public ReplayGame {
- public:
-  explicit RecorderGame(MatchFrames& frames) : frames_(frames) {}
-  std::span<const std::string_view> Tables() const override { return kChecksumTables; }
-  int Run(Host& host, const std::function<void()>& started) override {
-    return RunGame(host, [&](Program& program) {
-      program_ = &program;
-      program.matchFrames = &frames_;
-      if (started) started();
-    });
-  }
-  ChecksumSource Checksums() override { return ChecksumsOf(*program_); }
-  const MatchState& Match() const override { return program_->match; }
-  const Input& Inputs() const override { return program_->input; }
-
- private:
-  MatchFrames& frames_;
-  const Program* program_ = nullptr;
-};
-
 std::vector<MatchPlay> ReplayedMatches(const std::string& file) {
   Replay replay;
   std::string error;
   EXPECT_TRUE(LoadReplay((std::filesystem::path(ZEPA_REPLAYS_DIR) / file).string(), kChecksumTables, replay, error))
       << error;
   MatchRecorder recorder;
-  RecorderGame game(recorder);
+  ProgramGame game(recorder);
   const ReplayCheck check = CheckReplay(replay, game, ZEPA_ASSETS_DIR);
   EXPECT_TRUE(check.Passed()) << check.outcome.desync;
   return recorder.matches;

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/form1.h"
 #include "app/program.h"
 #include "app/replay_game.h"
 #include "app/state_checksum.h"
@@ -115,27 +114,6 @@ class SyncTestFrames final : public MatchFrames {
   uint64_t rerunFrames_ = 0;
 };
 
-// The program with its matches played by the check.
-class SyncTestGame final : public ReplayGame {
- public:
-  explicit SyncTestGame(MatchFrames& frames) : frames_(frames) {}
-  std::span<const std::string_view> Tables() const override { return kChecksumTables; }
-  int Run(Host& host, const std::function<void()>& started) override {
-    return RunGame(host, [&](Program& program) {
-      program_ = &program;
-      program.matchFrames = &frames_;
-      if (started) started();
-    });
-  }
-  ChecksumSource Checksums() override { return ChecksumsOf(*program_); }
-  const MatchState& Match() const override { return program_->match; }
-  const Input& Inputs() const override { return program_->input; }
-
- private:
-  MatchFrames& frames_;
-  const Program* program_ = nullptr;
-};
-
 }  // namespace
 
 SyncTestResult RunSyncTest(const SyncTestOptions& options) {
@@ -144,7 +122,7 @@ SyncTestResult RunSyncTest(const SyncTestOptions& options) {
   if (!LoadReplay(options.replay, kChecksumTables, replay, result.failure)) return result;
   uint64_t presented = 0;
   SyncTestFrames frames(options.rollback, presented);
-  SyncTestGame game(frames);
+  ProgramGame game(frames);
   std::string broken;
   ReplayCheck check;
   try {
