@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 
 #include "app/replay_game.h"
 #include "app/state_checksum.h"
@@ -65,6 +66,8 @@ struct OnlineCase {
   const char* replay;
   Network network;
 };
+
+void PrintTo(const OnlineCase& c, std::ostream* os) { *os << c.replay << " over " << c.network.what; }
 
 class CommittedSessionOnline : public ::testing::TestWithParam<OnlineCase> {};
 
