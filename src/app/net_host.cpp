@@ -106,7 +106,12 @@ void NetHost::GetKeyboardState(uint8_t state[256]) {
   session_.Poll(now);
   if (PeerLeft()) return;
   session_.SubmitLocal(LocalInput(raw), now);
-  if (!FrameReady() && !Hold(now)) return;
+  if (!FrameReady()) {
+    holding_ = true;
+    const bool ready = Hold(now);
+    holding_ = false;
+    if (!ready) return;
+  }
   net::FrameInputs inputs;
   if (inMatch_) {
     // The match moves on with this machine's input; the other's is the prediction until it comes,

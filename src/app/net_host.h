@@ -71,6 +71,8 @@ class NetHost final : public ForwardingHost, private HostInput {
   // The local window's events; a pad plugged in is this host's own business, never the game's.
   WindowEvent NextWindowEvent() override;
 
+  // A frame is held, waiting for the other machine.
+  bool Holding() const { return holding_; }
   // How many times the waiting notice was shown.
   uint64_t NoticesShown() const { return noticesShown_; }
   // The matches played with rollback, and what their engine did.
@@ -153,6 +155,7 @@ class NetHost final : public ForwardingHost, private HostInput {
   DrawSurface glyphs_;
   bool glyphsTried_ = false;
   uint64_t noticesShown_ = 0;
+  bool holding_ = false;
   bool ending_ = false;
   bool peerLeft_ = false;
   bool closeSent_ = false;

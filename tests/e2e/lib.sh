@@ -7,6 +7,8 @@
 
 E2E_PIDS=()
 E2E_FAILED=0
+# Files a failing case keeps beside its screenshots (replays, logs).
+E2E_KEEP=()
 
 e2e_log() { echo "[$(date +%T.%3N)] $*"; }
 
@@ -56,8 +58,16 @@ e2e_fail() {
     [ -n "$E2E_LAST_SHOT" ] && [ -f "$E2E_LAST_SHOT" ] && cp "$E2E_LAST_SHOT" "$E2E_ARTIFACTS/last-compared.png"
     [ -n "${DISPLAY:-}" ] && timeout 5 import -window root "$E2E_ARTIFACTS/screen-at-failure.png" 2>/dev/null
     [ -f "$E2E_WORK/game.log" ] && cp "$E2E_WORK/game.log" "$E2E_ARTIFACTS/game.log"
+    local kept
+    for kept in "${E2E_KEEP[@]}"; do [ -f "$kept" ] && cp "$kept" "$E2E_ARTIFACTS/"; done
     echo "$*" >"$E2E_ARTIFACTS/reason.txt"
     echo "artifacts kept in $E2E_ARTIFACTS"
+    # For a debugger: what the case started stays alive this long before it is ended.
+    if [ -n "${E2E_HOLD_ON_FAIL:-}" ]; then
+      echo "holding for $E2E_HOLD_ON_FAIL s: pids ${E2E_PIDS[*]}"
+      [ -n "${E2E_WATCHDOG:-}" ] && kill "$E2E_WATCHDOG" 2>/dev/null
+      sleep "$E2E_HOLD_ON_FAIL"
+    fi
   fi
   exit 1
 }

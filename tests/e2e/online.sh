@@ -12,7 +12,7 @@ here=$(dirname "$0")
 . "$here/lib.sh"
 . "$here/online_lib.sh"
 
-online_begin online 220 20000 "$@"
+online_begin online 240 20000 "$@"
 
 start_pair battle 11 --no-rollback
 online_reach_menu

@@ -42,6 +42,8 @@ start_pair() {
     --record "$E2E_WORK/joiner-$tag.zrp" >"$E2E_WORK/joiner-$tag.log" 2>&1 &
   JOINER_PID=$!
   E2E_PIDS+=($JOINER_PID)
+  E2E_KEEP+=("$E2E_WORK/host-$tag.log" "$E2E_WORK/joiner-$tag.log" "$E2E_WORK/relay-$tag.log"
+    "$E2E_WORK/host-$tag.zrp" "$E2E_WORK/joiner-$tag.zrp")
   e2e_log "host pid $HOST_PID on $host_display, joiner pid $JOINER_PID on $joiner_display"
 }
 
@@ -80,12 +82,15 @@ online_start_battle() {
 
 # Player 1 fires from the host's machine, and player 2 from the joiner's every EVERY-th round (0:
 # never), until the match is over and the mode menu is back on both screens, its cursor still on
-# BATTLE.
+# BATTLE. The fire button also chooses on the menu, and a button still down when the menu returns
+# chooses again: a press that spans the match's end starts the next BATTLE. The host's recording
+# tells when a match ended; from then on only the host's player fires, so the next match is short.
 online_play_battle() {
   local every=$1
-  local deadline=$((SECONDS + 120))
+  local deadline=$((SECONDS + 150))
   local over=0
   local round=0
+  local ended=0
   while [ $SECONDS -lt $deadline ]; do
     # Looked at before each press: a press on the mode menu would start the next match.
     on host e2e_shot
@@ -96,12 +101,17 @@ online_play_battle() {
     fi
     kill -0 "$HOST_PID" 2>/dev/null || e2e_fail "the host's game ended during the match: $(cat "$E2E_WORK/host-$tag.log")"
     kill -0 "$JOINER_PID" 2>/dev/null || e2e_fail "the joiner's game ended during the match: $(cat "$E2E_WORK/joiner-$tag.log")"
+    if [ $ended -eq 0 ] && [ $((round % 4)) -eq 3 ] &&
+      "$simulate" --verify "$E2E_WORK/host-$tag.zrp" 2>/dev/null | grep -q "BATTLE won by player"; then
+      ended=1
+      e2e_log "a match ended but the menu did not come back: a fire button was down at its end, and the next match is played"
+    fi
     on host e2e_hold slash 0.08
     round=$((round + 1))
-    [ "$every" -gt 0 ] && [ $((round % every)) -eq 0 ] && on joiner e2e_hold x 0.08
+    [ $ended -eq 0 ] && [ "$every" -gt 0 ] && [ $((round % every)) -eq 0 ] && on joiner e2e_hold x 0.08
     sleep 0.25
   done
-  [ $over -eq 1 ] || e2e_fail "the match did not end within 120 s"
+  [ $over -eq 1 ] || e2e_fail "no match ended with the menu back within 150 s"
   e2e_log "the match is over on the host's screen"
   on joiner e2e_wait_for "the mode menu after the match on the joiner's screen" "$refs/menu-battle.ppm" 5 20 "${menu_still_battle[@]}"
 }

@@ -13,7 +13,7 @@ here=$(dirname "$0")
 . "$here/online_lib.sh"
 
 # Apart from the lockstep case's ports, which may run beside it.
-online_begin online_rollback 200 42000 "$@"
+online_begin online_rollback 230 42000 "$@"
 
 start_pair match 21
 online_reach_menu

@@ -65,9 +65,16 @@ struct Network {
 struct OnlineCase {
   const char* replay;
   Network network;
+  // Both machines starved of their processors: after this share of frames (percent), a stall of up
+  // to stallMs.
+  int stallPercent = 0;
+  uint32_t stallMs = 0;
 };
 
-void PrintTo(const OnlineCase& c, std::ostream* os) { *os << c.replay << " over " << c.network.what; }
+void PrintTo(const OnlineCase& c, std::ostream* os) {
+  *os << c.replay << " over " << c.network.what;
+  if (c.stallPercent > 0) *os << ", stalls of up to " << c.stallMs << " ms after " << c.stallPercent << " % of frames";
+}
 
 class CommittedSessionOnline : public ::testing::TestWithParam<OnlineCase> {};
 
@@ -94,6 +101,11 @@ void PlayCommittedSession(const OnlineCase& c, uint32_t seed, int rollbackDelay,
   joiner.closeAfterScript = false;
   joiner.rollbackDelay = rollbackDelay;
   joiner.recordFile = (folder.Path() / "joiner.zrp").string();
+  for (MachinePlan* plan : {&host, &joiner}) {
+    plan->stallPercent = c.stallPercent;
+    plan->stallMs = c.stallMs;
+  }
+  joiner.stallSeed = 2;
   TwoMachines machines(seed, ZEPA_ASSETS_DIR);
   machines.Channel().SetConditions(0, c.network.link);
   machines.Channel().SetConditions(1, c.network.link);
@@ -237,6 +249,8 @@ INSTANTIATE_TEST_SUITE_P(Sessions, CommittedSessionWithRollback,
                              {"battle_both_firing.zrp", kLossy},
                              {"battle_both_firing.zrp", kRough},
                              {"single_won_and_lost.zrp", kLossy},
+                             {"battle_both_firing.zrp", kLossy, 10, 150},
+                             {"battle_both_firing.zrp", kRough, 3, 1500},
                          }));
 
 }  // namespace

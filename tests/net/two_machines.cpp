@@ -1,6 +1,7 @@
 // The two-machine harness.
 #include "two_machines.h"
 
+#include <random>
 #include <thread>
 
 #include "app/form1.h"
@@ -33,6 +34,12 @@ class MachineHost final : public ForwardingHost, private HostInput {
     flipDueUs_ = flipDueUs_ + kFrameUs < now ? now : flipDueUs_ + kFrameUs;
     Pass(flipDueUs_ - std::min(flipDueUs_, now));
     inner_.Present(pixels, pitchPixels);
+    if (plan_.stallPercent > 0) {
+      const uint64_t roll = stalls_();
+      if (static_cast<int>(roll % 100) >= plan_.stallPercent) return;
+      const uint64_t length = stalls_();
+      Pass(length % (uint64_t{plan_.stallMs} * 1000 + 1));
+    }
   }
   HostInput& Input() override { return *this; }
   WindowEvent NextWindowEvent() override {
@@ -47,6 +54,8 @@ class MachineHost final : public ForwardingHost, private HostInput {
     return inner_.NextWindowEvent();
   }
 
+  void SetNet(const NetHost& net) { net_ = &net; }
+
   // Thrown out of the game when the machine freezes: it simply stops.
   struct Frozen {};
 
@@ -59,13 +68,16 @@ class MachineHost final : public ForwardingHost, private HostInput {
     if (world_.Now() >= plan_.freezeAtMs) throw Frozen{};
   }
 
+  // The script holds the game's reads: while a frame is held, the keys stay as they are.
   void GetKeyboardState(uint8_t state[256]) override {
-    if (read_ < plan_.keys.size()) {
-      std::copy(plan_.keys[read_].begin(), plan_.keys[read_].end(), state);
+    const bool held = net_ != nullptr && net_->Holding();
+    const size_t read = held && read_ > 0 ? read_ - 1 : read_;
+    if (read < plan_.keys.size()) {
+      std::copy(plan_.keys[read].begin(), plan_.keys[read].end(), state);
     } else {
       std::fill(state, state + 256, static_cast<uint8_t>(0));
     }
-    ++read_;
+    if (!held) ++read_;
   }
   std::vector<HostJoystick> AttachedJoysticks() override { return {}; }
   bool ReadJoystick(int, HostJoystickReading&) override { return false; }
@@ -74,10 +86,12 @@ class MachineHost final : public ForwardingHost, private HostInput {
   TwoMachines& world_;
   int side_;
   const MachinePlan& plan_;
+  const NetHost* net_ = nullptr;
   size_t read_ = 0;
   bool clicked_ = false;
   bool closed_ = false;
   uint64_t flipDueUs_ = 0;
+  std::mt19937 stalls_{plan_.stallSeed};
 };
 
 }  // namespace
@@ -131,6 +145,7 @@ void TwoMachines::Run(int side, const MachinePlan& plan, uint32_t limitMs, Machi
     }
     if (session.Started(machine.NowMs())) {
       NetHost net(machine, session, side == 0 ? "the joiner" : "the host");
+      machine.SetNet(net);
       RecordingHost recording(net);
       Host* game = &net;
       if (!plan.recordFile.empty()) {

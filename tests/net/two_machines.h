@@ -50,6 +50,11 @@ struct MachinePlan {
   uint64_t skewChecksumFromFrame = 0;
   // Matches played with rollback at this input delay; 0 for lockstep.
   int rollbackDelay = 0;
+  // A machine starved of its processor: after this share of its frames (in percent) it is not run
+  // for up to stallMs more, drawn from stallSeed.
+  int stallPercent = 0;
+  uint32_t stallMs = 0;
+  uint32_t stallSeed = 1;
 };
 
 class TwoMachines {
