@@ -22,7 +22,11 @@ struct Program {
   // What the mode menu and the option screen work on.
   MenuTables Menus() { return {frontEnd, input, random, graphics, pacing, sound.Cues}; }
   // One match over the program's tables, as the mode menu starts it.
-  void PlayMatch() { RunMatch(session, input, graphics, pacing, sound.Cues, matchFrames); }
+  void PlayMatch() {
+    matchRunning = true;
+    RunMatch(session, input, graphics, pacing, sound.Cues, matchFrames);
+    matchRunning = false;  // a session that ends inside the match leaves it set
+  }
   // The front end with the real match; never returns.
   void RunFrontEnd() {
     zepa::RunFrontEnd(Menus(), [this] { PlayMatch(); });
@@ -41,6 +45,7 @@ struct Program {
   FrontEndState frontEnd;
   // Plays the match's frames in place of the plain way (a rollback, a check of one); not owned.
   MatchFrames* matchFrames = nullptr;
+  bool matchRunning = false;
 };
 
 }  // namespace zepa

@@ -20,6 +20,7 @@ class ProgramGame final : public ReplayGame {
   ChecksumSource Checksums() override { return ChecksumsOf(*program_); }
   const MatchState& Match() const override { return program_->match; }
   const Input& Inputs() const override { return program_->input; }
+  bool MatchRunning() const override { return program_->matchRunning; }
 
  private:
   MatchFrames* frames_ = nullptr;

@@ -18,13 +18,16 @@ class MatchTracker {
  public:
   explicit MatchTracker(ReplayCheck& check) : check_(check) {}
 
-  void OnFrame(const MatchState& match, const Input& input) {
+  void OnFrame(const MatchState& match, const Input& input, bool matchRunning) {
+    running_ = matchRunning;
     const int top1 = match.Players[1].topUnit;
     const int top2 = match.Players[2].topUnit;
     const bool fresh = top1 == 3 && top2 == 3 && (top1 != last1_ || top2 != last2_ || !inMatch_);
     const bool singleNow = input.PlayerDevice[2] == ComputerDevice;
     if (fresh && match.Players[1].ammo == 5 && match.Players[2].ammo == 5 && AllShotsIdle(match)) {
+      running_ = false;  // the last one ended before this one began
       Close();
+      running_ = matchRunning;
       check_.matches.push_back({singleNow, 0, 0});
       inMatch_ = true;
     }
@@ -51,12 +54,14 @@ class MatchTracker {
     last2_ = top2;
   }
 
-  // The match's last state: the loser kept only its base, the winner all the rest.
+  // The match's last state: the loser kept only its base, the winner all the rest. A match still
+  // played on the last frame shown has no winner, whatever its tables show (a last unit in the air
+  // leaves its tower at the base alone too).
   void Close() {
     if (!inMatch_) return;
     MatchSummary& m = check_.matches.back();
-    if (last1_ == 0 && last2_ == 6) m.winner = 2;
-    if (last2_ == 0 && last1_ == 6) m.winner = 1;
+    if (!running_ && last1_ == 0 && last2_ == 6) m.winner = 2;
+    if (!running_ && last2_ == 0 && last1_ == 6) m.winner = 1;
     inMatch_ = false;
   }
 
@@ -72,6 +77,7 @@ class MatchTracker {
 
   ReplayCheck& check_;
   bool inMatch_ = false;
+  bool running_ = false;  // a match was being played on the last frame shown
   bool wasSingle_ = false;
   int last1_ = 0;
   int last2_ = 0;
@@ -91,7 +97,7 @@ ReplayCheck CheckReplay(const Replay& replay, ReplayGame& game, const std::strin
   check.status = game.Run(replaying, [&] {
     replaying.SetChecksumSource(game.Checksums());
     host.SetFrameHook([&](uint64_t frame) {
-      tracker.OnFrame(game.Match(), game.Inputs());
+      tracker.OnFrame(game.Match(), game.Inputs(), game.MatchRunning());
       if (afterFrame) afterFrame(frame, host);
     });
   });

@@ -30,6 +30,8 @@ class ReplayGame {
   virtual ChecksumSource Checksums() = 0;
   virtual const MatchState& Match() const = 0;
   virtual const Input& Inputs() const = 0;
+  // A match is being played.
+  virtual bool MatchRunning() const = 0;
 
  protected:
   ~ReplayGame() = default;

@@ -93,17 +93,18 @@ online_play_battle() {
   local ended=0
   while [ $SECONDS -lt $deadline ]; do
     # Looked at before each press: a press on the mode menu would start the next match.
-    on host e2e_shot
-    if [ "$(e2e_diff "$E2E_SHOT" "$refs/menu-battle.ppm" "${menu_still_battle[0]}")" -le 20 ] &&
-      [ "$(e2e_diff "$E2E_SHOT" "$refs/menu-battle.ppm" "${menu_still_battle[1]}")" -le 20 ]; then
-      over=1
-      break
-    fi
+    online_host_on_menu && { over=1; break; }
     kill -0 "$HOST_PID" 2>/dev/null || e2e_fail "the host's game ended during the match: $(cat "$E2E_WORK/host-$tag.log")"
     kill -0 "$JOINER_PID" 2>/dev/null || e2e_fail "the joiner's game ended during the match: $(cat "$E2E_WORK/joiner-$tag.log")"
     if [ $ended -eq 0 ] && [ $((round % 4)) -eq 3 ] &&
       "$simulate" --verify "$E2E_WORK/host-$tag.zrp" 2>/dev/null | grep -q "BATTLE won by player"; then
       ended=1
+      # Nothing pressed while the menu may still be on its way.
+      for _ in $(seq 12); do
+        online_host_on_menu && { over=1; break; }
+        sleep 0.25
+      done
+      [ $over -eq 1 ] && break
       e2e_log "a match ended but the menu did not come back: a fire button was down at its end, and the next match is played"
     fi
     on host e2e_hold slash 0.08
@@ -114,6 +115,13 @@ online_play_battle() {
   [ $over -eq 1 ] || e2e_fail "no match ended with the menu back within 150 s"
   e2e_log "the match is over on the host's screen"
   on joiner e2e_wait_for "the mode menu after the match on the joiner's screen" "$refs/menu-battle.ppm" 5 20 "${menu_still_battle[@]}"
+}
+
+# True when the host's screen shows the mode menu, its cursor on BATTLE.
+online_host_on_menu() {
+  on host e2e_shot
+  [ "$(e2e_diff "$E2E_SHOT" "$refs/menu-battle.ppm" "${menu_still_battle[0]}")" -le 20 ] &&
+    [ "$(e2e_diff "$E2E_SHOT" "$refs/menu-battle.ppm" "${menu_still_battle[1]}")" -le 20 ]
 }
 
 # The host's player leaves with a click and the joiner is told and ends too; both replays verify,

@@ -78,6 +78,41 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// The tables outlive a match, and a last unit thrust into the air leaves its tower with the base
+// alone, as a lost match does: a session that ends there (a recording read while it is written, a
+// game killed) holds an unfinished match, not a won one. Cut after the end, it is won.
+TEST(CutCommittedReplay, AMatchTheSessionEndsInsideHasNoWinner) {
+  const Replay whole = LoadCommitted("battle_both_firing.zrp");
+  ProgramGame game;
+  uint64_t lastUnitUp = 0;  // a frame inside the first match whose towers look like a lost match's
+  uint64_t afterEnd = 0;    // the first frame after that match
+  CheckReplay(whole, game, ZEPA_ASSETS_DIR, [&](uint64_t frame, const HeadlessHost&) {
+    const int top1 = game.Match().Players[1].topUnit;
+    const int top2 = game.Match().Players[2].topUnit;
+    const bool looksLost = (top1 == 6 && top2 == 0) || (top1 == 0 && top2 == 6);
+    if (lastUnitUp == 0 && game.MatchRunning() && looksLost) lastUnitUp = frame;
+    if (lastUnitUp != 0 && afterEnd == 0 && !game.MatchRunning()) afterEnd = frame;
+  });
+  ASSERT_NE(lastUnitUp, 0u) << "no frame of the first match has a tower at its base alone";
+  ASSERT_NE(afterEnd, 0u);
+  for (const auto& [frame, winner] : {std::pair{lastUnitUp, 0}, std::pair{afterEnd, 1}}) {
+    SCOPED_TRACE("cut after frame " + std::to_string(frame));
+    ReplayCursor cursor(whole);
+    ReplayRecord record;
+    uint64_t frames = 0;
+    while (frames < frame && cursor.Next(record)) frames += record.tag == ReplayTag::kFrame ? 1 : 0;
+    Replay cut;
+    std::string error;
+    ASSERT_TRUE(ParseReplay({whole.bytes.begin(), whole.bytes.begin() + static_cast<std::ptrdiff_t>(cursor.Pos())},
+                            kChecksumTables, cut, error))
+        << error;
+    const ReplayCheck check = CheckReplay(cut, game, ZEPA_ASSETS_DIR);
+    EXPECT_TRUE(check.Passed()) << check.outcome.desync;
+    ASSERT_EQ(check.matches.size(), 1u) << Describe(check);
+    EXPECT_EQ(check.matches[0].winner, winner) << Describe(check);
+  }
+}
+
 struct Golden {
   const char* name;
   const char* replay;
