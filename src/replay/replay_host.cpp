@@ -291,9 +291,13 @@ void ReplayingHost::PumpMessages() {
   }
   int32_t realSignal = 0;
   inner_.Input().TakeJoystickSignal(realSignal);  // the real joysticks play no part
-  if (Handlers() == nullptr) return;
   // Nothing else is read between the pumps of one wait, so every window event recorded before the
   // next read is delivered now.
+  DeliverRecordedEvents();
+}
+
+void ReplayingHost::DeliverRecordedEvents() {
+  if (Handlers() == nullptr) return;
   DispatchPass([this](WindowEvent& event, int32_t& joystickEventId) {
     ReplayRecord record;
     if (!NextIs(ReplayTag::kWindowEvent) || !cursor_.Next(record)) return false;
@@ -340,6 +344,9 @@ void ReplayingHost::EndProcess(int status) {
 }
 
 void ReplayingHost::GetKeyboardState(uint8_t state[256]) {
+  // An online read held for the other machine pumps the window while it waits: what that pump
+  // delivered came inside the read.
+  if (NextIs(ReplayTag::kWindowEvent)) DeliverRecordedEvents();
   Take(ReplayTag::kKeyboard, TagName(ReplayTag::kKeyboard));
   const std::array<uint8_t, 256>& keys = cursor_.Keys();
   for (int k = 0; k < 256; ++k) state[k] = keys[static_cast<size_t>(k)];

@@ -180,6 +180,8 @@ class ReplayingHost final : public ForwardingHost, public HostInput, public Joys
   [[noreturn]] void OutOfStep(const std::string& what);
   // The recording is used up: the session ends as a close would end it.
   [[noreturn]] void RanOut();
+  // The window events recorded before the next read, to the game's handlers.
+  void DeliverRecordedEvents();
   bool NextIs(ReplayTag tag) const { return !cursor_.AtEnd() && cursor_.PeekTag() == tag; }
 
   const Replay& replay_;

@@ -139,6 +139,7 @@ online_leave_and_compare() {
       e2e_fail "the $who's replay does not verify: $(cat "$E2E_WORK/verify-$who.log")"
     grep -q "BATTLE won by player" "$E2E_WORK/verify-$who.log" ||
       e2e_fail "the $who's replay holds no finished BATTLE: $(cat "$E2E_WORK/verify-$who.log")"
+    e2e_log "the $who's replay: $(tail -n1 "$E2E_WORK/verify-$who.log" | sed 's/^ *//')"
   done
   local host_size joiner_size shorter first_difference
   host_size=$(stat -c %s "$E2E_WORK/host-$tag.zrp")

@@ -182,9 +182,12 @@ TEST(Online, ASilentPeerEndsTheOtherWithinTheLimitAfterTheWaitingNotice) {
   EXPECT_EQ(results[0].notices, 1u);
 }
 
+// The click reaches the game inside the held read, and its recording plays back to that end.
 TEST(Online, AClickWhileAFrameIsHeldStillEndsTheGame) {
+  test::TempFolder folder;
   MachinePlan host = Battling(1);
   host.clickAtMs = 12000;
+  host.recordFile = (folder.Path() / "host.zrp").string();
   MachinePlan joiner = Battling(2);
   joiner.freezeAtMs = 10000;
   TwoMachines machines(13, ZEPA_ASSETS_DIR);
@@ -193,6 +196,12 @@ TEST(Online, AClickWhileAFrameIsHeldStillEndsTheGame) {
   EXPECT_LE(results[0].endedAtMs, 12000 + 40);
   EXPECT_EQ(results[0].notices, 1u);
   EXPECT_TRUE(results[0].errors.empty());
+  const Replay recorded = Load(folder.Path() / "host.zrp");
+  ProgramGame game;
+  const ReplayCheck check = CheckReplay(recorded, game, ZEPA_ASSETS_DIR);
+  EXPECT_TRUE(check.Passed()) << check.outcome.desync;
+  EXPECT_TRUE(check.outcome.reachedEnd);
+  EXPECT_EQ(check.outcome.frames, recorded.frames);
 }
 
 TEST(Online, ADesyncStopsBothMachinesNamingFrameAndTable) {
