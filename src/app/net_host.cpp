@@ -121,7 +121,9 @@ void NetHost::GetKeyboardState(uint8_t state[256]) {
     const uint8_t ours = session_.LocalInput(frame);
     inputs = session_.Host() ? net::FrameInputs{ours, lastRemote_} : net::FrameInputs{lastRemote_, ours};
   } else {
+    const uint32_t frame = session_.Frame();
     inputs = session_.Advance(inner_.NowMs());
+    if (frame < quietUntil_) inputs = {};
   }
   if (const uint32_t extra = session_.ExtraWaitMs(); extra > 0) inner_.SleepMs(extra);
 
@@ -303,6 +305,7 @@ MatchOutcome NetHost::PlayMatchFrame(MatchSession& session, Graphics& graphics, 
     if (recorder_ != nullptr) recorder_->EndHold(StraightKeys(next));
     // Leaving the match on its confirmed last frame, both machines on the frame after it.
     inMatch_ = false;
+    quietUntil_ = session_.Frame() + kQuietFramesAfterMatch;
     session_.SetDelay(lockstepDelay_, inner_.NowMs());
   }
   return outcome;

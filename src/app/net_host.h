@@ -32,6 +32,11 @@ inline constexpr int kOutOfStepStatus = 3;
 inline constexpr uint32_t kWaitingNoticeMs = 750;
 // The input delay inside a match played with rollback, unless --delay sets it.
 inline constexpr int kRollbackDelayFrames = 2;
+// After a match played with rollback, the frames that carry no input from either player: inputs
+// taken while the frames past its end were shown on predictions (as many as a prediction runs
+// ahead, each machine's own delay later) are a player's shots, not a choice on the menu. The same
+// on both machines whatever delay each one chose.
+inline constexpr auto kQuietFramesAfterMatch = static_cast<uint32_t>(1 + kMaxRollbackFrames + net::kMaxDelayFrames);
 
 // The devices the two players are on, as the option screen set them (PlayerDevice 1 and 2).
 using SeatDevices = std::array<int16_t, 2>;
@@ -139,6 +144,7 @@ class NetHost final : public ForwardingHost, private HostInput {
   uint32_t counted_ = 0;     // its frames before it are counted
   uint8_t lastRemote_ = 0;   // the other player's last input known, the prediction
   uint32_t matchStart_ = 0;  // the session's frame of the match's first
+  uint32_t quietUntil_ = 0;  // the session's frames before it carry no input
   int16_t remoteSeat_ = 0;   // the device the other player is on
   std::array<std::pair<uint8_t, uint8_t>, 6> straightKeys_{};
   uint64_t frames_ = 0;

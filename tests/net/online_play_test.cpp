@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
+#include <random>
 
 #include "app/replay_game.h"
 #include "app/state_checksum.h"
+#include "input/keyboard_codes.h"
 #include "replay/replay_check.h"
 #include "replay/replay_format.h"
 #include "support/test_support.h"
@@ -202,6 +204,92 @@ TEST(Online, AClickWhileAFrameIsHeldStillEndsTheGame) {
   EXPECT_TRUE(check.Passed()) << check.outcome.desync;
   EXPECT_TRUE(check.outcome.reachedEnd);
   EXPECT_EQ(check.outcome.frames, recorded.frames);
+}
+
+// Both players fire on and on, and a match with rollback ends while frames past its end are shown
+// on predictions: the shots taken on them are not a choice on the mode menu, whose first frames
+// after each match read no player's input on either machine. A button still held after them
+// chooses, as a held button does.
+TEST(Online, TheMenuAfterAMatchWithRollbackReadsNoShotTakenDuringIt) {
+  // The cursor to BATTLE, then button 2 (which fires, and chooses on the menu) in presses of 5
+  // reads at drawn intervals: player 1 often, player 2 now and then, so that matches end.
+  const auto firing = [](int keySet) {
+    MachinePlan plan;
+    plan.keys.resize(12000);
+    std::mt19937 draws(static_cast<uint32_t>(keySet));
+    const uint32_t longestGap = keySet == 1 ? 25 : 120;
+    size_t next = 40;
+    for (size_t r = 0; r < plan.keys.size(); ++r) {
+      if (r < 3) plan.keys[r][keySet == 1 ? DIK_DOWN : DIK_V] = 0x80;
+      if (r >= next && r < next + 5) plan.keys[r][keySet == 1 ? DIK_SLASH : DIK_X] = 0x80;
+      if (r == next + 5) {
+        const uint32_t gap = static_cast<uint32_t>(draws() % longestGap);
+        next = r + 5 + gap;
+      }
+    }
+    plan.closeAfterScript = false;
+    return plan;
+  };
+  test::TempFolder folder;
+  MachinePlan host = firing(1);
+  host.rollbackDelay = 2;
+  host.clickAtMs = 130000;
+  host.recordFile = (folder.Path() / "host.zrp").string();
+  MachinePlan joiner = firing(2);
+  joiner.rollbackDelay = 2;
+  joiner.recordFile = (folder.Path() / "joiner.zrp").string();
+  TwoMachines machines(14, ZEPA_ASSETS_DIR);
+  machines.Channel().SetConditions(0, kLossy.link);
+  machines.Channel().SetConditions(1, kLossy.link);
+  const auto results = machines.Play(host, joiner, 150000);
+  EXPECT_EQ(results[0].status, 0);
+  EXPECT_EQ(results[1].status, 0);
+  const Replay recorded = Load(folder.Path() / "host.zrp");
+  ExpectSameSession(recorded, Load(folder.Path() / "joiner.zrp"));
+  // The keyboard read of each presented frame (the frame that ends a match is read but never
+  // presented), and the first frame of the menu after each match.
+  std::vector<std::array<uint8_t, 256>> reads;  // of frame n + 1
+  {
+    ReplayCursor cursor(recorded);
+    ReplayRecord record;
+    size_t presented = 0;
+    while (cursor.Next(record)) {
+      if (record.tag == ReplayTag::kFrame) ++presented;
+      if (record.tag != ReplayTag::kKeyboard) continue;
+      reads.resize(presented + 1);
+      reads[presented] = cursor.Keys();
+    }
+  }
+  std::vector<uint64_t> menuAfterMatch;
+  ProgramGame game;
+  bool wasRunning = false;
+  const ReplayCheck check = CheckReplay(recorded, game, ZEPA_ASSETS_DIR, [&](uint64_t frame, const HeadlessHost&) {
+    if (wasRunning && !game.MatchRunning()) menuAfterMatch.push_back(frame);
+    wasRunning = game.MatchRunning();
+  });
+  ASSERT_TRUE(check.Passed()) << check.outcome.desync;
+  ASSERT_GE(menuAfterMatch.size(), 2u) << Describe(check);
+  const auto anyPlayerKey = [](const std::array<uint8_t, 256>& keys) {
+    for (const uint8_t k :
+         {DIK_UP, DIK_DOWN, DIK_LEFT, DIK_RIGHT, DIK_PERIOD, DIK_SLASH, DIK_R, DIK_V, DIK_D, DIK_G, DIK_Z, DIK_X}) {
+      if (keys[k] != 0) return true;
+    }
+    return false;
+  };
+  for (const uint64_t first : menuAfterMatch) {
+    SCOPED_TRACE("the menu from frame " + std::to_string(first));
+    // The menu's first frame finishes the one that chose the match, on its read; the next ones
+    // read again.
+    ASSERT_LT(first + kQuietFramesAfterMatch + 60, reads.size());
+    for (uint64_t f = first + 1; f <= first + kQuietFramesAfterMatch; ++f) {
+      EXPECT_FALSE(anyPlayerKey(reads[f - 1])) << "frame " << f;
+    }
+    bool pressedAfter = false;
+    for (uint64_t f = first + kQuietFramesAfterMatch + 1; f <= first + kQuietFramesAfterMatch + 60; ++f) {
+      pressedAfter = pressedAfter || anyPlayerKey(reads[f - 1]);
+    }
+    EXPECT_TRUE(pressedAfter) << "the players' keys come back after the quiet frames";
+  }
 }
 
 TEST(Online, ADesyncStopsBothMachinesNamingFrameAndTable) {
