@@ -17,8 +17,9 @@ constexpr uint8_t kUnreliableChannel = 0;
 constexpr uint8_t kReliableChannel = 1;
 // What one peer may keep ENet holding for it: a flood is dropped instead of filling memory.
 constexpr size_t kMaxWaitingBytes = 64 * 1024;
-// How long a leaving machine waits for the peer to take its last packets.
-constexpr enet_uint32 kGoodbyeMs = 300;
+// How long a leaving machine waits for the peer to take its last packets: a few resends of a lost
+// leaving word on a lossy link. The wait ends as soon as the peer has them.
+constexpr enet_uint32 kGoodbyeMs = 1000;
 // A machine that connects and says no hello in this long is let go, so that it cannot keep the
 // one place of a waiting game.
 constexpr enet_uint32 kHelloLimitMs = 5000;
@@ -67,9 +68,12 @@ struct EnetTransport::State {
 
   ~State() {
     if (host != nullptr) {
-      if (peer != nullptr) {
-        // The peer's word that it heard everything, the leaving among it, is waited for a moment:
-        // a peer reset at once may never hand its last packets to its game.
+      // The peer's word that it heard everything, the leaving among it, is waited for a moment: a
+      // peer reset at once may never hand its last packets to its game. A peer gone silent is
+      // not waited for.
+      const bool heardLately = peer != nullptr && enet_time_get() - peer->lastReceiveTime < kGoodbyeMs;
+      if (peer != nullptr && !heardLately) enet_peer_reset(peer);
+      if (heardLately) {
         enet_peer_disconnect_later(peer, 0);
         const enet_uint32 start = enet_time_get();
         ENetEvent event;
