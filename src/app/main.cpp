@@ -125,10 +125,9 @@ int RunOnline(zepa::Host& host, const zepa::Options& options) {
       unsigned{session.RoundTripMs()},
       session.Rollback() ? (", matches with rollback, input delay " + std::to_string(matchDelay)).c_str() : "");
   NetHost online(host, session, peer);
-  if (!session.Rollback()) return Run(online, options, &online);
-  // Inside a match the delay is short: a prediction covers the round trip.
-  MatchFrames& rollback = online.Rollback(matchDelay);
-  return Run(online, options, &online, &rollback);
+  // Inside a match played with rollback the delay is short: a prediction covers the round trip.
+  MatchFrames& matches = online.Matches(session.Rollback() ? matchDelay : 0);
+  return Run(online, options, &online, &matches);
 }
 
 }  // namespace

@@ -243,7 +243,7 @@ void NetHost::CountFrame(const std::function<StateChecksums()>& sums) {
   if (checkpointListener_) checkpointListener_(static_cast<uint32_t>(frames_), taken);
 }
 
-MatchFrames& NetHost::Rollback(int matchDelay) {
+MatchFrames& NetHost::Matches(int matchDelay) {
   matchDelay_ = matchDelay;
   if (!rollbackFrames_) {
     // The other machine's player is on a key set whenever a match is played with rollback.
@@ -273,7 +273,7 @@ void NetHost::BeginMatch(const MatchSession& session) {
   const int16_t local = seats[3 - remote];
   const bool fits = (keySet(seats[remote]) || seats[remote] == ComputerDevice) &&
                     (keySet(local) || local == ComputerDevice) && seats[1] != seats[2];
-  if (!fits) return;
+  if (matchDelay_ == 0 || !fits) return;
   inMatch_ = true;
   ++rollbackMatches_;
   counted_ = 0;
@@ -290,6 +290,8 @@ MatchOutcome NetHost::PlayMatchFrame(MatchSession& session, Graphics& graphics, 
   if (!inMatch_) {
     MatchStep step = MatchRules(session, cues);
     if (step.outcome == MatchOutcome::kRunning) DrawMatch(graphics, session.state, step.picture);
+    // The frame's read has moved the session on: its frame is the menu's first.
+    if (step.outcome != MatchOutcome::kRunning) quietUntil_ = session_.Frame() + kQuietFramesAfterMatch;
     return step.outcome;
   }
   // The other player left while the frame was read: nothing more is played, the window closes.

@@ -32,10 +32,10 @@ inline constexpr int kOutOfStepStatus = 3;
 inline constexpr uint32_t kWaitingNoticeMs = 750;
 // The input delay inside a match played with rollback, unless --delay sets it.
 inline constexpr int kRollbackDelayFrames = 2;
-// After a match played with rollback, the frames that carry no input from either player: inputs
-// taken while the frames past its end were shown on predictions (as many as a prediction runs
-// ahead, each machine's own delay later) are a player's shots, not a choice on the menu. The same
-// on both machines whatever delay each one chose.
+// After an online match, the frames that carry no input from either player: inputs taken while the
+// match was still shown (its last frames, a delay earlier, or with rollback the frames past its end
+// shown on predictions, each machine's own delay later) are a player's shots, not a choice on the
+// menu. The same on both machines whatever delay each one chose.
 inline constexpr auto kQuietFramesAfterMatch = static_cast<uint32_t>(1 + kMaxRollbackFrames + net::kMaxDelayFrames);
 
 // The devices the two players are on, as the option screen set them (PlayerDevice 1 and 2).
@@ -66,9 +66,9 @@ class NetHost final : public ForwardingHost, private HostInput {
     checkpointListener_ = std::move(listener);
   }
 
-  // Matches played with rollback rather than in lockstep, with this input delay inside them: the
-  // game's matchFrames. Not yet the game's way: a recording would hold the predicted reads.
-  MatchFrames& Rollback(int matchDelay);
+  // The game's matchFrames online: matches played with rollback, with this input delay inside
+  // them, or with 0 in lockstep as the menus. Either way the host sees where a match ends.
+  MatchFrames& Matches(int matchDelay);
 
   void Present(const uint16_t* pixels, int pitchPixels) override;
   HostInput& Input() override { return *this; }

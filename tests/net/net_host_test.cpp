@@ -129,7 +129,7 @@ TEST_F(HostSide, AMatchIsPlayedWithRollbackOnlyWhenEachPlayerHasAKeySetOfTheirOw
     MatchSession match;
     match.controls.PlayerDevice[1] = c.player1;
     match.controls.PlayerDevice[2] = c.player2;
-    net_->Rollback(kDelay).Begin(match);
+    net_->Matches(kDelay).Begin(match);
     EXPECT_EQ(net_->RollbackMatches(), c.rollback ? 1u : 0u);
   }
 }

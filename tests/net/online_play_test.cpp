@@ -206,11 +206,14 @@ TEST(Online, AClickWhileAFrameIsHeldStillEndsTheGame) {
   EXPECT_EQ(check.outcome.frames, recorded.frames);
 }
 
-// Both players fire on and on, and a match with rollback ends while frames past its end are shown
-// on predictions: the shots taken on them are not a choice on the mode menu, whose first frames
-// after each match read no player's input on either machine. A button still held after them
-// chooses, as a held button does.
-TEST(Online, TheMenuAfterAMatchWithRollbackReadsNoShotTakenDuringIt) {
+// Both players fire on and on, and each match ends while their last inputs are on their way (in
+// lockstep, a delay ahead; with rollback, taken on the frames past the end shown on predictions):
+// those shots are not a choice on the mode menu, whose first frames after each match read no
+// player's input on either machine. A button still held after them chooses, as a held button does.
+class MenuAfterAnOnlineMatch : public ::testing::TestWithParam<int> {};
+
+TEST_P(MenuAfterAnOnlineMatch, ReadsNoShotTakenDuringIt) {
+  const int rollbackDelay = GetParam();
   // The cursor to BATTLE, then button 2 (which fires, and chooses on the menu) in presses of 5
   // reads at drawn intervals: player 1 often, player 2 now and then, so that matches end.
   const auto firing = [](int keySet) {
@@ -232,11 +235,11 @@ TEST(Online, TheMenuAfterAMatchWithRollbackReadsNoShotTakenDuringIt) {
   };
   test::TempFolder folder;
   MachinePlan host = firing(1);
-  host.rollbackDelay = 2;
+  host.rollbackDelay = rollbackDelay;
   host.clickAtMs = 130000;
   host.recordFile = (folder.Path() / "host.zrp").string();
   MachinePlan joiner = firing(2);
-  joiner.rollbackDelay = 2;
+  joiner.rollbackDelay = rollbackDelay;
   joiner.recordFile = (folder.Path() / "joiner.zrp").string();
   TwoMachines machines(14, ZEPA_ASSETS_DIR);
   machines.Channel().SetConditions(0, kLossy.link);
@@ -291,6 +294,9 @@ TEST(Online, TheMenuAfterAMatchWithRollbackReadsNoShotTakenDuringIt) {
     EXPECT_TRUE(pressedAfter) << "the players' keys come back after the quiet frames";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, MenuAfterAnOnlineMatch, ::testing::Values(2, 0),
+                         [](const auto& param) { return param.param > 0 ? "WithRollback" : "InLockstep"; });
 
 TEST(Online, ADesyncStopsBothMachinesNamingFrameAndTable) {
   MachinePlan host = Battling(1);

@@ -169,7 +169,7 @@ void TwoMachines::Run(int side, const MachinePlan& plan, uint32_t limitMs, Machi
         });
         net.SetCheckpointListener(
             [&result](uint32_t frame, const StateChecksums& sums) { result.checkpoints.emplace_back(frame, sums); });
-        if (plan.rollbackDelay > 0) program.matchFrames = &net.Rollback(plan.rollbackDelay);
+        program.matchFrames = &net.Matches(plan.rollbackDelay);
         net.SetSeatSource([&program] {
           return SeatDevices{program.input.PlayerDevice[1], program.input.PlayerDevice[2]};
         });
