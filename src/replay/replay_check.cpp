@@ -18,6 +18,9 @@ class MatchTracker {
  public:
   explicit MatchTracker(ReplayCheck& check) : check_(check) {}
 
+  // A match was being played on the last frame shown.
+  bool MatchRunning() const { return running_; }
+
   void OnFrame(const MatchState& match, const Input& input, bool matchRunning) {
     running_ = matchRunning;
     const int top1 = match.Players[1].topUnit;
@@ -25,9 +28,7 @@ class MatchTracker {
     const bool fresh = top1 == 3 && top2 == 3 && (top1 != last1_ || top2 != last2_ || !inMatch_);
     const bool singleNow = input.PlayerDevice[2] == ComputerDevice;
     if (fresh && match.Players[1].ammo == 5 && match.Players[2].ammo == 5 && AllShotsIdle(match)) {
-      running_ = false;  // the last one ended before this one began
-      Close();
-      running_ = matchRunning;
+      Close(true);  // the last one ended before this one began
       check_.matches.push_back({singleNow, 0, 0});
       inMatch_ = true;
     }
@@ -54,14 +55,14 @@ class MatchTracker {
     last2_ = top2;
   }
 
-  // The match's last state: the loser kept only its base, the winner all the rest. A match still
-  // played on the last frame shown has no winner, whatever its tables show (a last unit in the air
-  // leaves its tower at the base alone too).
-  void Close() {
+  // The match's last state: the loser kept only its base, the winner all the rest. A match not
+  // over has no winner, whatever its tables show (a last unit in the air leaves its tower at the
+  // base alone too).
+  void Close(bool over) {
     if (!inMatch_) return;
     MatchSummary& m = check_.matches.back();
-    if (!running_ && last1_ == 0 && last2_ == 6) m.winner = 2;
-    if (!running_ && last2_ == 0 && last1_ == 6) m.winner = 1;
+    if (over && last1_ == 0 && last2_ == 6) m.winner = 2;
+    if (over && last2_ == 0 && last1_ == 6) m.winner = 1;
     inMatch_ = false;
   }
 
@@ -101,7 +102,7 @@ ReplayCheck CheckReplay(const Replay& replay, ReplayGame& game, const std::strin
       if (afterFrame) afterFrame(frame, host);
     });
   });
-  tracker.Close();
+  tracker.Close(!tracker.MatchRunning());
   check.outcome = replaying.Result();
   return check;
 }
